@@ -1,0 +1,21 @@
+#pragma once
+// Windows-1252 table: every byte has its character (the five bytes Windows leaves
+// undefined, 0x81 0x8D 0x8F 0x90 0x9D, map to U+0081 ...), so all 256 bytes round-trip.
+// The way back is strict: a character the code page cannot hold is refused.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vendrisa {
+
+char32_t CarattereDaByte(unsigned char b);
+std::optional<unsigned char> ByteDaCarattere(char32_t c);
+
+// Windows-1252 bytes to UTF-8 (lossless, never fails).
+std::string Cp1252aUtf8(std::string_view bytes);
+// UTF-8 to Windows-1252; nullopt when the text is not valid UTF-8 or holds a character
+// the code page cannot hold (posErrore, if given, receives the byte offset of the culprit).
+std::optional<std::string> Utf8aCp1252(std::string_view utf8, size_t* posErrore = nullptr);
+
+} // namespace vendrisa

@@ -1,0 +1,52 @@
+#pragma once
+// The vd4 card file: writer and the two readers.
+
+#include "errore_io.h"
+#include "scheda.h"
+
+#include <string>
+#include <string_view>
+
+namespace vendrisa {
+
+// A format error is a result, never an exception. It knows which test failed and the
+// 1-based line of the file where that test was made (for vd4 check; the editor shows only
+// its own fixed message).
+struct ErroreFormato {
+    enum class Tipo { Nessuno, MarcatoreInizio, Conteggio, MarcatoreFine };
+    Tipo tipo = Tipo::Nessuno;
+    int riga = 0;
+    std::string memo; // for Conteggio: the memo whose count was bad ("MDescriz", ...)
+
+    explicit operator bool() const { return tipo != Tipo::Nessuno; }
+    std::string descrizione() const; // Italian, e.g. "marcatore di inizio errato alla riga 7"
+};
+
+struct RisultatoLettura {
+    Scheda scheda;        // meaningful only when !errore
+    ErroreFormato errore;
+    bool ok() const { return !errore; }
+};
+
+// A value that the format cannot hold (it contains CR or byte 26).
+struct ValoreNonScrivibile {
+    bool presente = false;
+    std::string campo; // field name
+    std::string descrizione() const;
+};
+ValoreNonScrivibile ControllaScrivibile(const Scheda& s);
+
+// In-memory forms.
+std::string SerializzaScheda(const Scheda& s); // exact bytes ScriviScheda writes
+RisultatoLettura LeggiSchedaDa(std::string_view dati);
+DatiScuola LeggiDatiScuolaDa(std::string_view dati);
+
+// File forms. Input/output failures throw ErroreIO. ScriviScheda refuses (ErroreIO with
+// code 0 and a message naming the field) a card that ControllaScrivibile rejects, before
+// touching the disk; it writes to a temporary file in the target's folder, flushes it and
+// renames it over the target, so the old card survives any failure.
+void ScriviScheda(const std::string& nomeFile, const Scheda& s);
+RisultatoLettura LeggiScheda(const std::string& nomeFile);
+DatiScuola LeggiDatiScuola(const std::string& nomeFile);
+
+} // namespace vendrisa

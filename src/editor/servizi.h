@@ -1,0 +1,51 @@
+#pragma once
+// Every modal question the main window asks goes through Dialoghi, and every help request
+// through Aiuto, so that tests answer them without a modal loop and the editor layer does not
+// depend on the application frame.
+
+#include <QString>
+
+class QWidget;
+class QPrinter;
+
+namespace vendrisa {
+
+class Dialoghi {
+public:
+    enum class Risposta { Si, No, Annulla, Ok };
+    enum class Pulsanti { Ok, OkAnnulla, SiNoAnnulla };
+    enum class Icona { Nessuna, Informazione, Avviso, Domanda, Errore };
+
+    virtual ~Dialoghi() = default;
+
+    virtual Risposta messaggio(QWidget* padre, const QString& testo, const QString& titolo,
+                               Pulsanti pulsanti, Icona icona) = 0;
+
+    struct OpzioniFile {
+        QString titolo;           // "Apri scheda di documentazione"
+        QString filtro;           // "Scheda docum. *.vd4 (*.vd4)"
+        QString estensione;       // "vd4", added to a name typed without extension
+        QString cartellaIniziale; // "." at first
+        QString nomeIniziale;     // the name last chosen in this dialog
+        bool salva = false;       // save dialog (no overwrite warning of its own)
+    };
+    // Returns the chosen full path, or an empty string when cancelled.
+    virtual QString nomeFile(QWidget* padre, const OpzioniFile& opzioni) = 0;
+
+    // The print dialog (printer, its settings, copies; no page range, no selection).
+    // True when confirmed; the printer then carries the choices.
+    virtual bool stampa(QWidget* padre, QPrinter& stampante) = 0;
+
+    // Shows the about box modally; the result is ignored.
+    virtual void informazioni(QWidget* padre) = 0;
+};
+
+class Aiuto {
+public:
+    virtual ~Aiuto() = default;
+    virtual void contenuto() = 0;              // contents page
+    virtual void argomento(int contesto) = 0;  // topic of a help context number
+    virtual void esci() = 0;                   // close the help window, if open
+};
+
+} // namespace vendrisa

@@ -1,0 +1,14 @@
+#pragma once
+// The card print-out: the whole card in its fixed layout, over any page surface.
+
+#include "superficie.h"
+
+#include "card/scheda.h"
+
+namespace vendrisa {
+
+// Lays the card out once: IniziaStampa, the fixed sequence of lines, FineStampa.
+// Reads the card only.
+void StampaScheda(const Scheda& scheda, SuperficiePagina& superficie);
+
+} // namespace vendrisa

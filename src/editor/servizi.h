@@ -38,7 +38,16 @@ public:
 
     // Shows the about box modally; the result is ignored.
     virtual void informazioni(QWidget* padre) = 0;
+
+    // The error report: TestoErrore(messaggio) titled "Documentazione esperienze", error icon, OK.
+    virtual void errore(QWidget* padre, const QString& messaggio) = 0;
 };
+
+// The text the error report shows for a failure message: the message and a closing period.
+inline QString TestoErrore(const QString& messaggio)
+{
+    return messaggio + QLatin1Char('.');
+}
 
 class Aiuto {
 public:

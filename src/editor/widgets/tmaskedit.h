@@ -1,0 +1,78 @@
+#pragma once
+// A single-line field driven by the mask rules of the card layer. Qt's own input masks have
+// other semantics (digit classes swapped, blanks dropped, no refused leave), so the content is a
+// CampoMascherato and this widget is only its view.
+
+#include "card/maschera.h"
+
+#include <QLineEdit>
+#include <QString>
+
+#include <string>
+
+class QContextMenuEvent;
+class QFocusEvent;
+class QKeyEvent;
+
+namespace vendrisa
+{
+
+class TMaskEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    TMaskEdit(const std::string& editMask, QWidget* parent = nullptr);
+
+    // Value by the reading rule (trailing blanks dropped, inner blanks as spaces).
+    std::string valore() const;
+    // Value from a file: padded, untested, nothing cut. Not an edit.
+    void impostaValore(const std::string& v);
+
+    // False when the field was edited and a required position is blank.
+    bool puoUscire() const;
+    // Beep, caret to the first missing position, emit erroreValidazione.
+    void rifiutaUscita();
+
+    const CampoMascherato& campo() const { return campo_; }
+
+    // Edit commands through the mask (QLineEdit::cut/paste are not virtual).
+    void tagliaInMaschera();
+    void incollaInMaschera();
+
+    static QString messaggioNonValido();
+
+public slots:
+    void taglia();
+    void copia();
+    void incolla();
+    void selezionaTutto();
+
+signals:
+    void cambiato();
+    void entrata();
+    void uscita();
+    void erroreValidazione(const QString& messaggio);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    void mostra(int caret);
+    void mostra(int caret, int ancora);
+    void digitaTesto(const QString& testo);
+    void cancellaSelezioneOPosizione(bool indietro);
+    void riprendiFuoco(int caret);
+    // Selected positions as [da, da+n) within the buffer.
+    bool selezione(int& da, int& n) const;
+
+    CampoMascherato campo_;
+    bool rifiutoInCorso_ = false; // a refused leave is taking the focus back
+    bool dentro_ = false;         // between entrata and uscita
+};
+
+} // namespace vendrisa

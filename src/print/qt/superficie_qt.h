@@ -1,0 +1,77 @@
+#pragma once
+// The page surface over a QPainter on a paged device (QPrinter or QPdfWriter). Device units
+// are the device's pixels; font sizes are points scaled by the device's vertical dpi.
+
+#include "print/superficie.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QPagedPaintDevice;
+class QPdfWriter;
+
+namespace vendrisa
+{
+
+// A4, 600 dpi, no page margins: the layout keeps its own margins and a PDF page has no
+// unprintable area.
+void PreparaPdf(QPdfWriter& pdf);
+
+class SuperficieQt : public SuperficiePagina
+{
+public:
+    using Avviso = std::function<void(const std::string& testo, const std::string& titolo)>;
+
+    SuperficieQt(QPagedPaintDevice& dispositivo, Avviso avviso);
+    ~SuperficieQt() override; // ends the painter if still open
+    SuperficieQt(const SuperficieQt&) = delete;
+    SuperficieQt& operator=(const SuperficieQt&) = delete;
+
+    // Ends the painter; false if the device reported a failure.
+    bool Chiudi();
+
+    // A BeginDoc with no painter open opens it (page 1); a later one, after EndDoc, starts a new
+    // device page for the next document, whose page numbers start again from 1.
+    // Throws std::runtime_error when the device cannot be opened.
+    void BeginDoc() override;
+    void NewPage() override;
+    void EndDoc() override; // keeps the painter for a following BeginDoc
+    int PageNumber() const override { return pagina_; }
+    int PageWidth() const override;
+    int PageHeight() const override;
+
+    void TextOut(int x, int y, const std::string& testo) override;
+    int TextWidth(const std::string& testo) override;
+    int TextHeight(const std::string& testo) override;
+
+    std::string FontName() const override { return nome_; }
+    void SetFontName(const std::string& nome) override;
+    int FontSize() const override { return punti_; }
+    void SetFontSize(int punti) override;
+    StileCarattere FontStyle() const override { return stile_; }
+    void SetFontStyle(StileCarattere s) override;
+
+    void MessageBox(const std::string& testo, const std::string& titolo) override;
+
+    const QFont& Font() const { return font_; }
+
+private:
+    void AggiornaFont();
+
+    QPagedPaintDevice& dispositivo_;
+    Avviso avviso_;
+    QPainter painter_;
+    int pagina_ = 0;
+    std::string nome_ = "Arial";
+    int punti_ = 10;
+    StileCarattere stile_ = StileCarattere::Normale;
+    QFont font_;
+    std::optional<QFontMetrics> metriche_;
+};
+
+} // namespace vendrisa

@@ -8,9 +8,11 @@
 class QWidget;
 class QPrinter;
 
-namespace vendrisa {
+namespace vendrisa
+{
 
-class Dialoghi {
+class Dialoghi
+{
 public:
     enum class Risposta { Si, No, Annulla, Ok };
     enum class Pulsanti { Ok, OkAnnulla, SiNoAnnulla };
@@ -49,12 +51,13 @@ inline QString TestoErrore(const QString& messaggio)
     return messaggio + QLatin1Char('.');
 }
 
-class Aiuto {
+class Aiuto
+{
 public:
     virtual ~Aiuto() = default;
-    virtual void contenuto() = 0;              // contents page
-    virtual void argomento(int contesto) = 0;  // topic of a help context number
-    virtual void esci() = 0;                   // close the help window, if open
+    virtual void contenuto() = 0;             // contents page
+    virtual void argomento(int contesto) = 0; // topic of a help context number
+    virtual void esci() = 0;                  // close the help window, if open
 };
 
 } // namespace vendrisa

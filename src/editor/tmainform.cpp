@@ -1,0 +1,554 @@
+#include "tmainform.h"
+
+#include "editor/widgets/tgauge.h"
+#include "editor/widgets/tmaskedit.h"
+#include "editor/widgets/tmemo.h"
+#include "editor/widgets/ttabbednotebook.h"
+#include "suggerimenti.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace vendrisa
+{
+
+// The window's own surface behind the toolbar, the notebooks and the status bar. Its
+// children paint opaquely, so a paint here means the window itself was uncovered or resized.
+class TMainForm::Superficie : public QWidget
+{
+public:
+    explicit Superficie(TMainForm* finestra) : QWidget(finestra), finestra_(finestra) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { finestra_->DisableModifica(); }
+
+private:
+    TMainForm* finestra_;
+};
+
+namespace
+{
+
+const char* const ProprietaContesto = "contestoAiuto";
+
+QFont carattere(const char* famiglia, int pixel)
+{
+    QFont f(QString::fromLatin1(famiglia));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(pixel);
+    return f;
+}
+
+void contesto(QObject* o, int n)
+{
+    o->setProperty(ProprietaContesto, n);
+}
+
+} // namespace
+
+TMainForm::TMainForm(Dialoghi& dialoghi, Aiuto& aiuto, QWidget* parent)
+    : QMainWindow(parent), dialoghi_(dialoghi), aiuto_(aiuto), stampante_(QPrinter::HighResolution)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(stato_.didascalia());
+    contesto(this, 1);
+
+    auto* superficie = new Superficie(this);
+    superficie->setObjectName(QStringLiteral("Superficie"));
+    setCentralWidget(superficie);
+    auto* colonna = new QVBoxLayout(superficie);
+    colonna->setContentsMargins(0, 0, 0, 0);
+    colonna->setSpacing(0);
+
+    costruisciMenu();
+    costruisciBarraStrumenti();
+    costruisciTaccuini();
+    costruisciBarraStato();
+    colonna->addWidget(Panel1);
+    colonna->addWidget(TabbedNotebook1, 1);
+    colonna->addWidget(Panel2);
+
+    // Every control carries a help context; 0 where none is given.
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (!w->property(ProprietaContesto).isValid())
+            contesto(w, 0);
+    }
+
+    connect(&stato_, &StatoDocumento::didascaliaCambiata, this, &QWidget::setWindowTitle);
+    connect(&stato_, &StatoDocumento::indicatoreCambiato, Status3, &QLabel::setText);
+
+    FormCreate();
+    resize(larghezzaMinima_, altezzaMinima_);
+}
+
+TMainForm::~TMainForm()
+{
+    aiuto_.esci();
+}
+
+void TMainForm::FormCreate()
+{
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                &TMainForm::aggiornaSuggerimento);
+    SetMaxLen();
+    DisableModifica();
+    larghezzaMinima_ = 640;
+    altezzaMinima_ = 430;
+    applicaDimensioneMinima();
+}
+
+// The minimum is for the outer size; Qt's is for the client area, so the frame (known only
+// once the window manager has framed the window) is taken off.
+void TMainForm::applicaDimensioneMinima()
+{
+    const QSize cornice = frameGeometry().size() - geometry().size();
+    setMinimumSize(std::max(0, larghezzaMinima_ - cornice.width()),
+                   std::max(0, altezzaMinima_ - cornice.height()));
+}
+
+void TMainForm::showEvent(QShowEvent* evento)
+{
+    QMainWindow::showEvent(evento);
+    applicaDimensioneMinima();
+}
+
+void TMainForm::moveEvent(QMoveEvent* evento)
+{
+    QMainWindow::moveEvent(evento);
+    applicaDimensioneMinima();
+}
+
+void TMainForm::costruisciMenu()
+{
+    QMenuBar* barra = menuBar();
+    barra->setObjectName(QStringLiteral("MainMenu1"));
+
+    auto menu = [&](QMenu*& m, const char* nome, const QString& testo) {
+        m = barra->addMenu(testo);
+        m->setObjectName(QString::fromLatin1(nome));
+        m->menuAction()->setObjectName(QString::fromLatin1(nome));
+        contesto(m->menuAction(), 30);
+        contesto(m, 30);
+    };
+    auto voce = [&](QMenu* m, QAction*& a, const char* nome, const QString& testo,
+                    void (TMainForm::*gestore)()) {
+        a = m->addAction(testo);
+        a->setObjectName(QString::fromLatin1(nome));
+        contesto(a, 0);
+        connect(a, &QAction::triggered, this, gestore);
+    };
+    auto separatore = [&](QMenu* m, QAction*& a, const char* nome) {
+        a = m->addSeparator();
+        a->setObjectName(QString::fromLatin1(nome));
+        contesto(a, 0);
+    };
+
+    menu(File1, "File1", QStringLiteral("&File"));
+    voce(File1, Nuovo1, "Nuovo1", QStringLiteral("&Nuovo"), &TMainForm::Nuovo1Click);
+    voce(File1, Apri1, "Apri1", QStringLiteral("&Apri..."), &TMainForm::Apri1Click);
+    voce(File1, Salva1, "Salva1", QStringLiteral("Sal&va"), &TMainForm::Salva1Click);
+    voce(File1, Salvacon1, "Salvacon1", QStringLiteral("Salva &con nome..."),
+         &TMainForm::Salvacon1Click);
+    separatore(File1, N1, "N1");
+    voce(File1, Stampa1, "Stampa1", QStringLiteral("&Stampa..."), &TMainForm::Stampa1Click);
+    separatore(File1, N2, "N2");
+    voce(File1, Esci1, "Esci1", QStringLiteral("&Esci"), &TMainForm::Esci1Click);
+
+    menu(Modifica1, "Modifica1", QStringLiteral("&Modifica"));
+    voce(Modifica1, Taglia1, "Taglia1", QStringLiteral("&Taglia"), &TMainForm::Taglia1Click);
+    voce(Modifica1, Copia1, "Copia1", QStringLiteral("&Copia"), &TMainForm::Copia1Click);
+    voce(Modifica1, Incolla1, "Incolla1", QStringLiteral("&Incolla"), &TMainForm::Incolla1Click);
+    voce(Modifica1, Selezionatutto1, "Selezionatutto1", QStringLiteral("&Seleziona tutto"),
+         &TMainForm::Selezionatutto1Click);
+
+    menu(Visualizza1, "Visualizza1", QStringLiteral("&Visualizza"));
+    voce(Visualizza1, Scuola1, "Scuola1", QStringLiteral("&Scuola"), &TMainForm::Scuola1Click);
+    voce(Visualizza1, Autori1, "Autori1", QStringLiteral("&Autori"), &TMainForm::Autori1Click);
+    voce(Visualizza1, Discipline1, "Discipline1", QStringLiteral("&Discipline"),
+         &TMainForm::Discipline1Click);
+    voce(Visualizza1, Descrizione1, "Descrizione1", QStringLiteral("Des&crizione"),
+         &TMainForm::Descrizione1Click);
+    voce(Visualizza1, HardSoft1, "HardSoft1", QStringLiteral("&Hard&&Soft"),
+         &TMainForm::HardSoft1Click);
+    voce(Visualizza1, Commenti1, "Commenti1", QStringLiteral("Co&mmenti"),
+         &TMainForm::Commenti1Click);
+
+    menu(Aiuto1, "Aiuto1", QStringLiteral("&Aiuto"));
+    voce(Aiuto1, Aiuto2, "Aiuto2", QStringLiteral("&Aiuto..."), &TMainForm::Aiuto2Click);
+    voce(Aiuto1, Informazioni1, "Informazioni1", QStringLiteral("&Informazioni..."),
+         &TMainForm::Informazioni1Click);
+}
+
+void TMainForm::costruisciBarraStrumenti()
+{
+    Panel1 = new QFrame;
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setLineWidth(2);
+    Panel1->setFixedHeight(36);
+    Panel1->setAutoFillBackground(true);
+    Panel1->setFont(carattere("System", 16));
+    Panel1->installEventFilter(this);
+    auto* riga = new QHBoxLayout(Panel1);
+    riga->setContentsMargins(2, 2, 2, 2);
+    riga->setSpacing(0);
+
+    struct Pulsante {
+        QToolButton*& membro;
+        const char* nome;
+        const char* icona; // resource name, or null for a caption face
+        const char* testo; // caption face
+        const char* hint;
+        bool nuovoGruppo;
+        void (TMainForm::*gestore)();
+    };
+    const Pulsante pulsanti[] = {
+        {SpeedButton1, "SpeedButton1", "esci", nullptr, "Esci |", false, &TMainForm::Esci1Click},
+        {SpeedButton2, "SpeedButton2", "apri", nullptr, "Apri |", true, &TMainForm::Apri1Click},
+        {SpeedButton3, "SpeedButton3", "salva", nullptr, "Salva |", false, &TMainForm::Salva1Click},
+        {SpeedButton4, "SpeedButton4", "stampa", nullptr, "Stampa |", true,
+         &TMainForm::Stampa1Click},
+        {SpeedButton8, "SpeedButton8", "taglia", nullptr, "Taglia |", true,
+         &TMainForm::Taglia1Click},
+        {SpeedButton9, "SpeedButton9", "copia", nullptr, "Copia |", false, &TMainForm::Copia1Click},
+        {SpeedButton10, "SpeedButton10", "incolla", nullptr, "Incolla |", false,
+         &TMainForm::Incolla1Click},
+        {SpeedButton5, "SpeedButton5", nullptr, "<<", "Primo paragrafo | Vai al primo paragrafo",
+         true, &TMainForm::PrimoParagrafo},
+        {SpeedButton6, "SpeedButton6", nullptr, "<",
+         "Paragrafo precedente | Vai al paragrafo precedente", false, &TMainForm::PrecParagrafo},
+        {SpeedButton7, "SpeedButton7", nullptr, ">",
+         "Prossimo paragrafo | Vai al prossimo paragrafo", false, &TMainForm::ProssimoParagrafo},
+    };
+    for (const Pulsante& p : pulsanti) {
+        if (p.nuovoGruppo)
+            riga->addSpacing(6);
+        auto* b = new QToolButton(Panel1);
+        b->setObjectName(QString::fromLatin1(p.nome));
+        b->setFixedSize(31, 31);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRaise(false);
+        if (p.icona) {
+            b->setIcon(QIcon(QStringLiteral(":/icone/%1.png").arg(QLatin1String(p.icona))));
+            b->setIconSize(QSize(16, 16));
+        } else {
+            b->setText(QString::fromLatin1(p.testo));
+        }
+        ImpostaSuggerimento(b, QString::fromUtf8(p.hint), true);
+        b->installEventFilter(this);
+        connect(b, &QToolButton::clicked, this, p.gestore);
+        riga->addWidget(b);
+        p.membro = b;
+    }
+    riga->addStretch(1);
+}
+
+void TMainForm::costruisciBarraStato()
+{
+    Panel2 = new QFrame;
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel2->setFixedHeight(36);
+    Panel2->setAutoFillBackground(true);
+    auto* riga = new QHBoxLayout(Panel2);
+    riga->setContentsMargins(2, 2, 2, 2);
+    riga->setSpacing(0);
+
+    const QFont arial = carattere("Arial", 15);
+    QPalette nero = palette();
+    nero.setColor(QPalette::WindowText, Qt::black);
+
+    Status1 = new QLabel(Panel2);
+    Status1->setObjectName(QStringLiteral("Status1"));
+    Status1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Status1->setLineWidth(1);
+    Status1->setFont(arial);
+    Status1->setPalette(nero);
+    Status1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    auto* dentro = new QHBoxLayout(Status1);
+    dentro->setContentsMargins(0, 0, 0, 0);
+    Gauge1 = new TGauge(Status1);
+    Gauge1->setObjectName(QStringLiteral("Gauge1"));
+    Gauge1->setFont(arial);
+    Gauge1->setProgress(25);
+    Gauge1->hide();
+    dentro->addWidget(Gauge1);
+    riga->addWidget(Status1, 1);
+
+    Status2 = new QFrame(Panel2);
+    Status2->setObjectName(QStringLiteral("Status2"));
+    Status2->setFrameStyle(QFrame::NoFrame);
+    Status2->setFixedWidth(174);
+    Status2->setFont(arial);
+    Status2->setPalette(nero);
+    auto* destra = new QHBoxLayout(Status2);
+    destra->setContentsMargins(0, 0, 0, 0);
+    destra->setSpacing(0);
+    Status3 = new QLabel(Status2);
+    Status3->setObjectName(QStringLiteral("Status3"));
+    Status3->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Status3->setFixedWidth(70);
+    Status3->setAlignment(Qt::AlignCenter);
+    destra->addWidget(Status3);
+    Status4 = new QFrame(Status2);
+    Status4->setObjectName(QStringLiteral("Status4"));
+    Status4->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto* logo = new QHBoxLayout(Status4);
+    logo->setContentsMargins(0, 0, 0, 0);
+    logo->addStretch(1);
+    Image1 = new QLabel(Status4);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setFixedSize(100, 30);
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1->setPixmap(QPixmap(QStringLiteral(":/icone/logo.png")));
+    logo->addWidget(Image1);
+    destra->addWidget(Status4, 1);
+    riga->addWidget(Status2);
+}
+
+void TMainForm::costruisciTaccuini()
+{
+    const QFont schede = carattere("MS Sans Serif", 11);
+    auto taccuino = [&](TTabbedNotebook*& t, const char* nome) {
+        t = new TTabbedNotebook;
+        t->setObjectName(QString::fromLatin1(nome));
+        t->setDocumentMode(true);
+        t->setAutoFillBackground(true);
+        return t;
+    };
+    taccuino(TabbedNotebook1, "TabbedNotebook1");
+    QFont arial = carattere("Arial", 15);
+    TabbedNotebook1->setFont(arial);
+    QPalette nero = TabbedNotebook1->palette();
+    nero.setColor(QPalette::WindowText, Qt::black);
+    nero.setColor(QPalette::Text, Qt::black);
+    TabbedNotebook1->setPalette(nero);
+    contesto(TabbedNotebook1, 2);
+    TabbedNotebook1->tabBar()->setFocusPolicy(Qt::ClickFocus); // not a tab stop
+    taccuino(TabbedNotebook2, "TabbedNotebook2");
+    contesto(TabbedNotebook2, 2);
+    taccuino(TabbedNotebook3, "TabbedNotebook3");
+
+    costruisciCampi();
+
+    auto paginaCon = [](QWidget* contenuto) {
+        auto* pagina = new QWidget;
+        auto* l = new QVBoxLayout(pagina);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(contenuto);
+        return pagina;
+    };
+    QWidget* dati = paginaCon(TabbedNotebook2);
+    contesto(dati, 2);
+    QWidget* descrizione = paginaCon(TabbedNotebook3);
+    TabbedNotebook1->addTab(dati, QStringLiteral("1 - Dati"));
+    TabbedNotebook1->addTab(descrizione, QStringLiteral("2 - Descrizione"));
+    QFrame* pannello5 = nullptr;
+    TabbedNotebook1->addTab(
+        costruisciPaginaMemo(
+            pannello5, "Panel5", "Label8",
+            QStringLiteral(
+                "Commenti e suggerimenti ... (N.B. Leggere le note di formattazione sull'aiuto)"),
+            MCommenti),
+        QStringLiteral("3 - Commenti"));
+
+    TabbedNotebook2->addTab(costruisciPaginaScuola(), QStringLiteral("1.1 Scuola"));
+    TabbedNotebook2->addTab(costruisciPaginaAutori(), QStringLiteral("1.2 Autori e riferimenti"));
+    TabbedNotebook2->addTab(costruisciPaginaDiscipline(),
+                            QStringLiteral("1.3 Discipline coinvolte"));
+
+    QFrame* pannello4 = nullptr;
+    QFrame* pannello3 = nullptr;
+    TabbedNotebook3->addTab(
+        costruisciPaginaMemo(
+            pannello4, "Panel4", "Label7",
+            QStringLiteral(
+                "Descrivi l'esperienza ... (N.B. Leggere le note di formattazione sull'aiuto)"),
+            MDescriz),
+        QStringLiteral("2.1 Descrizione generale"));
+    TabbedNotebook3->addTab(
+        costruisciPaginaMemo(pannello3, "Panel3", "Label6",
+                             QStringLiteral("Descrivi hardware e software...  (N.B. Leggere le "
+                                            "note di formattazione sull'aiuto)"),
+                             MHardware),
+        QStringLiteral("2.2 Hardware e software"));
+
+    for (TTabbedNotebook* t : {TabbedNotebook1, TabbedNotebook2, TabbedNotebook3}) {
+        t->tabBar()->setFont(schede);
+        t->setCurrentIndex(0);
+    }
+}
+
+QWidget* TMainForm::costruisciPaginaMemo(QFrame*& pannello, const char* nomePannello,
+                                         const char* nomeEtichetta, const QString& testo,
+                                         TMemo* memo)
+{
+    auto* pagina = new QWidget;
+    auto* colonna = new QVBoxLayout(pagina);
+    colonna->setContentsMargins(0, 0, 0, 0);
+    colonna->setSpacing(0);
+    pannello = new QFrame(pagina);
+    pannello->setObjectName(QString::fromLatin1(nomePannello));
+    pannello->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    pannello->setFixedHeight(31);
+    auto* riga = new QHBoxLayout(pannello);
+    riga->setContentsMargins(6, 0, 6, 0);
+    auto* etichetta = new QLabel(testo, pannello);
+    etichetta->setObjectName(QString::fromLatin1(nomeEtichetta));
+    riga->addWidget(etichetta);
+    colonna->addWidget(pannello);
+    colonna->addWidget(memo, 1);
+    return pagina;
+}
+
+bool TMainForm::FormCloseQuery()
+{
+    bool chiudi = false;
+    protetto([&] { chiudi = ChiediSalvataggio(); });
+    return chiudi;
+}
+
+void TMainForm::closeEvent(QCloseEvent* evento)
+{
+    if (FormCloseQuery())
+        evento->accept();
+    else
+        evento->ignore();
+}
+
+bool TMainForm::eventFilter(QObject* oggetto, QEvent* evento)
+{
+    switch (evento->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: {
+        const auto motivo = static_cast<QFocusEvent*>(evento)->reason();
+        // Switching windows, a menu or a message box is not leaving the field.
+        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason &&
+            qobject_cast<QLineEdit*>(oggetto)) {
+            if (evento->type() == QEvent::FocusIn)
+                EnableModifica();
+            else
+                DisableModifica();
+        }
+        break;
+    }
+    case QEvent::ToolTip: {
+        // A disabled button still shows its tooltip.
+        auto* aiuto = static_cast<QHelpEvent*>(evento);
+        QWidget* w = qobject_cast<QWidget*>(oggetto);
+        if (w == Panel1)
+            w = Panel1->childAt(aiuto->pos());
+        if (auto* b = qobject_cast<QToolButton*>(w); b && !b->isEnabled()) {
+            QToolTip::showText(aiuto->globalPos(), b->toolTip(), b, QRect(), b->toolTipDuration());
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(oggetto, evento);
+}
+
+void TMainForm::aggiornaSuggerimento()
+{
+    aggiornaSuggerimentoPer(QApplication::widgetAt(QCursor::pos()));
+}
+
+void TMainForm::aggiornaSuggerimentoPer(QWidget* w)
+{
+    const QString lunga = DividiSuggerimento(SuggerimentoDi(w)).lunga;
+    if (lunga == suggerimento_)
+        return;
+    suggerimento_ = lunga;
+    DisplayHint();
+}
+
+void TMainForm::DisplayHint()
+{
+    Status1->setText(suggerimento_);
+}
+
+TTabbedNotebook* TMainForm::taccuino(Taccuino t) const
+{
+    switch (t) {
+    case Taccuino::Esterno:
+        return TabbedNotebook1;
+    case Taccuino::Dati:
+        return TabbedNotebook2;
+    case Taccuino::Descrizione:
+        return TabbedNotebook3;
+    }
+    return nullptr;
+}
+
+void TMainForm::naviga(ComandoPagina comando)
+{
+    const auto scritture = Navigazione(comando, TabbedNotebook1->PageIndex(),
+                                       TabbedNotebook2->PageIndex(), TabbedNotebook3->PageIndex());
+    for (const Scrittura& s : scritture)
+        taccuino(s.taccuino)->setPageIndex(s.indice);
+}
+
+void TMainForm::PrimoParagrafo()
+{
+    naviga(ComandoPagina::PrimoParagrafo);
+}
+void TMainForm::PrecParagrafo()
+{
+    naviga(ComandoPagina::PrecParagrafo);
+}
+void TMainForm::ProssimoParagrafo()
+{
+    naviga(ComandoPagina::ProssimoParagrafo);
+}
+void TMainForm::Scuola1Click()
+{
+    naviga(ComandoPagina::Scuola);
+}
+void TMainForm::Autori1Click()
+{
+    naviga(ComandoPagina::Autori);
+}
+void TMainForm::Discipline1Click()
+{
+    naviga(ComandoPagina::Discipline);
+}
+void TMainForm::Descrizione1Click()
+{
+    naviga(ComandoPagina::Descrizione);
+}
+void TMainForm::HardSoft1Click()
+{
+    naviga(ComandoPagina::HardSoft);
+}
+void TMainForm::Commenti1Click()
+{
+    naviga(ComandoPagina::Commenti);
+}
+
+void TMainForm::Aiuto2Click()
+{
+    aiuto_.contenuto();
+}
+void TMainForm::Informazioni1Click()
+{
+    dialoghi_.informazioni(this);
+}
+
+} // namespace vendrisa

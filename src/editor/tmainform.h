@@ -1,0 +1,192 @@
+#pragma once
+// The main window: toolbar, three nested notebooks holding the card's 27 fields, status bar and
+// main menu; the document commands, the print command, page navigation and the editing aids.
+
+#include "card/scheda.h"
+#include "navigazione.h"
+#include "servizi.h"
+#include "stato_documento.h"
+
+#include <QMainWindow>
+#include <QPrinter>
+
+#include <array>
+#include <exception>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace vendrisa
+{
+
+class TGauge;
+class TMaskEdit;
+class TMemo;
+class TTabbedNotebook;
+
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    TMainForm(Dialoghi& dialoghi, Aiuto& aiuto, QWidget* parent = nullptr);
+    ~TMainForm() override; // FormDestroy
+
+    // The card as the fields hold it now; memo lines at the memos' current width.
+    Scheda schedaCorrente() const;
+    // Setting rules: plain values as they are, masked values padded, memos line by line.
+    void impostaScheda(const Scheda& scheda);
+    // The 24 single-line fields in catalogue order, then the three memos.
+    void cancellaScheda();
+
+    const StatoDocumento& stato() const { return stato_; }
+    QWidget* campo(Campo c) const { return campi_[static_cast<size_t>(indice(c))]; }
+    TTabbedNotebook* taccuino(Taccuino t) const;
+    int LarghezzaMinima() const { return larghezzaMinima_; }
+    int AltezzaMinima() const { return altezzaMinima_; }
+
+    // Whether the window may close; asks to save a modified card.
+    bool FormCloseQuery();
+
+    // The status line follows the long hint of the widget under the pointer; w stands for it.
+    void aggiornaSuggerimentoPer(QWidget* w);
+    const QString& suggerimentoApplicazione() const { return suggerimento_; }
+
+    // Toolbar and menu.
+    QToolButton *SpeedButton1, *SpeedButton2, *SpeedButton3, *SpeedButton4, *SpeedButton5,
+        *SpeedButton6, *SpeedButton7, *SpeedButton8, *SpeedButton9, *SpeedButton10;
+    QMenu *File1, *Modifica1, *Visualizza1, *Aiuto1;
+    QAction *Nuovo1, *Apri1, *Salva1, *Salvacon1, *N1, *Stampa1, *N2, *Esci1;
+    QAction *Taglia1, *Copia1, *Incolla1, *Selezionatutto1;
+    QAction *Scuola1, *Autori1, *Discipline1, *Descrizione1, *HardSoft1, *Commenti1;
+    QAction *Aiuto2, *Informazioni1;
+
+    // Frames and status line.
+    QFrame *Panel1, *Panel2, *Status2, *Status4;
+    QLabel *Status1, *Status3, *Image1;
+    TGauge* Gauge1;
+    TTabbedNotebook *TabbedNotebook1, *TabbedNotebook2, *TabbedNotebook3;
+    QPushButton* BCopia;
+
+    // Fields, named as the card names them.
+    QLineEdit* ETitolo;
+    TMaskEdit* MECodice;
+    QComboBox* CBTipo;
+    QLineEdit *ENomes, *EIndirizzo;
+    TMaskEdit* MECap;
+    QLineEdit* EComune;
+    TMaskEdit *MEProv, *METel;
+    QLineEdit *EEmails, *EUrls, *EUrle, *ENomec, *ECognomec, *EEmailc, *EAltri, *EClassi,
+        *ECollaboraz;
+    QComboBox *CBDisciplina1, *CBDisciplina2, *CBDisciplina3, *CBDIsciplina4, *CBDisciplina5,
+        *CBDisciplina6;
+    TMemo *MDescriz, *MHardware, *MCommenti;
+
+public slots:
+    // Document commands.
+    void Nuovo1Click();
+    void Apri1Click();
+    void Salva1Click();
+    void Salvacon1Click();
+    void BCopiaClick();
+    void Stampa1Click();
+    void Esci1Click();
+    // Navigation.
+    void PrimoParagrafo();
+    void PrecParagrafo();
+    void ProssimoParagrafo();
+    void Scuola1Click();
+    void Autori1Click();
+    void Discipline1Click();
+    void Descrizione1Click();
+    void HardSoft1Click();
+    void Commenti1Click();
+    // Help.
+    void Aiuto2Click();
+    void Informazioni1Click();
+    // Editing aids.
+    void Taglia1Click();
+    void Copia1Click();
+    void Incolla1Click();
+    void Selezionatutto1Click();
+    void EnableModifica();
+    void DisableModifica();
+    void OnModifiche();
+    void ResetModifiche();
+    void MDescrizChange();
+    void MDescrizEnter();
+    void MDescrizExit();
+    void MHardwareChange();
+    void MHardwareEnter();
+    void MHardwareExit();
+    void MCommentiChange();
+    void MCommentiEnter();
+    void MCommentiExit();
+    void DisplayHint();
+
+protected:
+    void closeEvent(QCloseEvent* evento) override;
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
+    void moveEvent(QMoveEvent* evento) override;
+
+private:
+    class Superficie;
+
+    void FormCreate();
+    void costruisciMenu();
+    void costruisciBarraStrumenti();
+    void costruisciBarraStato();
+    void costruisciTaccuini();
+    void costruisciCampi();
+    QWidget* costruisciPaginaScuola();
+    QWidget* costruisciPaginaAutori();
+    QWidget* costruisciPaginaDiscipline();
+    QWidget* costruisciPaginaMemo(QFrame*& pannello, const char* nomePannello,
+                                  const char* nomeEtichetta, const QString& testo, TMemo* memo);
+    void collegaCampi();
+    void SetMaxLen();
+    void impostaValoreCampo(Campo c, const std::string& valore); // single-line fields
+    void applicaDimensioneMinima();
+
+    bool ChiediSalvataggio();
+    bool SalvaConNome();
+    void naviga(ComandoPagina comando);
+    void aggiornaSuggerimento();
+    void aggiornaIndicatore(TMemo* memo);
+    void memoEntrata(TMemo* memo);
+    void memoUscita();
+    enum class OperazioneModifica { Taglia, Copia, Incolla, SelezionaTutto };
+    void eseguiModifica(OperazioneModifica op);
+    Dialoghi::OpzioniFile opzioniApri() const;
+
+    // Runs one handler body; a failure goes to the error report instead of the event loop.
+    template <class F> void protetto(F&& corpo);
+
+    Dialoghi& dialoghi_;
+    Aiuto& aiuto_;
+    StatoDocumento stato_;
+    QPrinter stampante_;
+    std::array<QWidget*, NumeroCampi> campi_{};
+    QString ultimoNomeApri_;  // shared by Open and Copy from
+    QString ultimoNomeSalva_; // Save as
+    QString suggerimento_;
+    int larghezzaMinima_ = 0;
+    int altezzaMinima_ = 0;
+};
+
+template <class F> void TMainForm::protetto(F&& corpo)
+{
+    try {
+        corpo();
+    } catch (const std::exception& e) {
+        dialoghi_.errore(this, QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace vendrisa

@@ -1,0 +1,195 @@
+// Document commands and the print command.
+
+#include "tmainform.h"
+
+#include "card/formato.h"
+#include "print/qt/superficie_qt.h"
+#include "print/qt/testo_qt.h"
+#include "print/stampa_scheda.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+namespace vendrisa
+{
+
+namespace
+{
+
+std::string PercorsoLocale(const QString& nomeFile)
+{
+    return QFile::encodeName(nomeFile).toStdString();
+}
+
+Dialoghi::OpzioniFile opzioniScheda(const QString& titolo, const QString& nome, bool salva)
+{
+    Dialoghi::OpzioniFile o;
+    o.titolo = titolo;
+    o.filtro = QStringLiteral("Scheda docum. *.vd4 (*.vd4)");
+    o.estensione = QStringLiteral("vd4");
+    o.cartellaIniziale = QStringLiteral(".");
+    o.nomeIniziale = nome;
+    o.salva = salva;
+    return o;
+}
+
+} // namespace
+
+Dialoghi::OpzioniFile TMainForm::opzioniApri() const
+{
+    return opzioniScheda(QStringLiteral("Apri scheda di documentazione"), ultimoNomeApri_, false);
+}
+
+void TMainForm::OnModifiche()
+{
+    stato_.OnModifiche();
+}
+void TMainForm::ResetModifiche()
+{
+    stato_.ResetModifiche();
+}
+
+bool TMainForm::ChiediSalvataggio()
+{
+    if (!stato_.Modificato())
+        return true;
+    switch (dialoghi_.messaggio(this, QStringLiteral("Vuoi salvare i dati prima di procedere?"),
+                                QStringLiteral("Dati modificati"), Dialoghi::Pulsanti::SiNoAnnulla,
+                                Dialoghi::Icona::Nessuna)) {
+    case Dialoghi::Risposta::Si:
+        return SalvaConNome(); // a failure propagates and ends the command that asked
+    case Dialoghi::Risposta::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TMainForm::SalvaConNome()
+{
+    const QString nome =
+        dialoghi_.nomeFile(this, opzioniScheda(QStringLiteral("Salva scheda di documentazione"),
+                                               ultimoNomeSalva_, true));
+    if (nome.isEmpty())
+        return false;
+    ultimoNomeSalva_ = nome;
+    if (QFileInfo::exists(nome)) {
+        const QString domanda = QStringLiteral("Il file ") + NomeSenzaCartella(nome) +
+                                QStringLiteral(" esiste già, procedo comunque?");
+        if (dialoghi_.messaggio(this, domanda, QStringLiteral("AVVISO - salva con nome"),
+                                Dialoghi::Pulsanti::OkAnnulla,
+                                Dialoghi::Icona::Nessuna) != Dialoghi::Risposta::Ok)
+            return false;
+    }
+    stato_.impostaNomeFile(nome);
+    // A failed write leaves the card modified under the name just chosen.
+    ScriviScheda(PercorsoLocale(nome), schedaCorrente());
+    ResetModifiche();
+    return true;
+}
+
+void TMainForm::Salva1Click()
+{
+    protetto([&] {
+        if (stato_.NomeFile().isEmpty()) {
+            SalvaConNome();
+            return;
+        }
+        ScriviScheda(PercorsoLocale(stato_.NomeFile()), schedaCorrente());
+        ResetModifiche();
+    });
+}
+
+void TMainForm::Salvacon1Click()
+{
+    protetto([&] { SalvaConNome(); });
+}
+
+void TMainForm::Nuovo1Click()
+{
+    protetto([&] {
+        if (!ChiediSalvataggio())
+            return;
+        cancellaScheda();
+        ResetModifiche();
+        stato_.impostaNomeFile(QString());
+    });
+}
+
+void TMainForm::Apri1Click()
+{
+    protetto([&] {
+        if (!ChiediSalvataggio())
+            return;
+        const QString nome = dialoghi_.nomeFile(this, opzioniApri());
+        if (nome.isEmpty())
+            return;
+        ultimoNomeApri_ = nome;
+        stato_.impostaNomeFile(nome);
+        RisultatoLettura letto;
+        try {
+            letto = LeggiScheda(PercorsoLocale(nome));
+        } catch (const std::exception& e) {
+            // The name already shows the unread file while the fields hold the old card, so
+            // a later Save would overwrite it: once reported, end as after a format error.
+            dialoghi_.errore(this, QString::fromUtf8(e.what()));
+            ResetModifiche();
+            Nuovo1Click();
+            return;
+        }
+        if (letto.ok()) {
+            impostaScheda(letto.scheda);
+            ResetModifiche();
+            return;
+        }
+        dialoghi_.messaggio(
+            this, QStringLiteral("Errore nel formato del file letto, lettura annullata"),
+            QStringLiteral("ERRORE in Apri"), Dialoghi::Pulsanti::Ok, Dialoghi::Icona::Nessuna);
+        ResetModifiche();
+        Nuovo1Click();
+    });
+}
+
+void TMainForm::BCopiaClick()
+{
+    protetto([&] {
+        const QString nome = dialoghi_.nomeFile(this, opzioniApri());
+        if (nome.isEmpty())
+            return;
+        ultimoNomeApri_ = nome;
+        const DatiScuola dati = LeggiDatiScuola(PercorsoLocale(nome));
+        for (int i = 0; i < NumeroCampiScuola; ++i)
+            impostaValoreCampo(campoDaIndice(PrimoCampoScuola + i),
+                               dati.valori[static_cast<size_t>(i)]);
+        OnModifiche();
+        if (!dati.inizioCorretto)
+            dialoghi_.messaggio(this, QStringLiteral("Errore nel formato del file letto"),
+                                QStringLiteral("AVVERTENZA"), Dialoghi::Pulsanti::Ok,
+                                Dialoghi::Icona::Nessuna);
+    });
+}
+
+void TMainForm::Esci1Click()
+{
+    close();
+}
+
+void TMainForm::Stampa1Click()
+{
+    protetto([&] {
+        if (!dialoghi_.stampa(this, stampante_))
+            return;
+        SuperficieQt superficie(
+            stampante_, [this](const std::string& testo, const std::string& titolo) {
+                dialoghi_.messaggio(this, DaCp1252(testo), DaCp1252(titolo), Dialoghi::Pulsanti::Ok,
+                                    Dialoghi::Icona::Nessuna);
+            });
+        StampaScheda(schedaCorrente(), superficie);
+        if (!superficie.Chiudi())
+            throw std::runtime_error("Printing failed");
+    });
+}
+
+} // namespace vendrisa

@@ -1,0 +1,55 @@
+#pragma once
+// The vd4 commands as functions over streams, so that tests run them in-process.
+//
+// Exit codes: 0 all went well; 1 some file is not a valid card (or the input of make was
+// refused); 2 an input/output failure or a usage error. When both 1 and 2 occur, 2 wins.
+
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace vendrisa::cli
+{
+
+constexpr int EsitoOk = 0;
+constexpr int EsitoNonValido = 1;
+constexpr int EsitoErrore = 2;
+
+inline int Peggiore(int a, int b)
+{
+    return a > b ? a : b;
+}
+
+// "<file>: ok" or "<file>: <format error>" on out, one line per file; an input/output
+// failure as "<file>: <message>" on err. Every file is read.
+int ComandoCheck(const std::vector<std::string>& file, std::ostream& out, std::ostream& err);
+
+// One JSON object per valid card on out (JSON Lines); the others reported on err.
+int ComandoJson(const std::vector<std::string>& file, std::ostream& out, std::ostream& err);
+
+// The header and one CSV record per valid card on out; the others reported on err.
+int ComandoCsv(const std::vector<std::string>& file, std::ostream& out, std::ostream& err);
+
+// Reads one JSON object from in and writes the card to uscita; nothing is written when
+// the input is refused.
+int ComandoMake(const std::string& uscita, std::istream& in, std::ostream& err);
+
+struct OpzioniPdf {
+    std::vector<std::string> file;
+    std::string uscita;
+    bool avanzamento = false; // show progress on err (when it is a terminal)
+};
+
+// The print-out of every valid card into one PDF. Needs a QGuiApplication.
+int ComandoPdf(const OpzioniPdf& opzioni, std::ostream& err);
+
+// The whole tool: argomenti without the program name. erroreSuTerminale tells whether
+// err is a terminal (progress of pdf).
+int Esegui(const std::vector<std::string>& argomenti, std::istream& in, std::ostream& out,
+           std::ostream& err, bool erroreSuTerminale);
+
+std::string TestoAiuto();
+std::string TestoVersione();
+
+} // namespace vendrisa::cli

@@ -1,0 +1,93 @@
+// check, json, csv and make: the commands that need no display and no Qt.
+#include "comandi.h"
+
+#include "csv_scrittura.h"
+#include "json_scrittura.h"
+#include "lettura.h"
+#include "scheda_json.h"
+
+#include "card/formato.h"
+
+#include <iterator>
+
+namespace vendrisa::cli
+{
+
+int ComandoCheck(const std::vector<std::string>& file, std::ostream& out, std::ostream& err)
+{
+    int esito = EsitoOk;
+    for (const std::string& f : file) {
+        const LetturaScheda l = LeggiPerComando(f);
+        esito = Peggiore(esito, l.esito);
+        if (l.esito == EsitoOk) {
+            out << f << ": ok\n";
+        } else if (l.esito == EsitoNonValido) {
+            out << l.messaggio << '\n';
+        } else {
+            err << l.messaggio << '\n';
+        }
+    }
+    return esito;
+}
+
+int ComandoJson(const std::vector<std::string>& file, std::ostream& out, std::ostream& err)
+{
+    int esito = EsitoOk;
+    for (const std::string& f : file) {
+        const LetturaScheda l = LeggiPerComando(f);
+        esito = Peggiore(esito, l.esito);
+        if (l.scheda) {
+            std::string riga = OggettoJson(f, *l.scheda);
+            riga += '\n';
+            out.write(riga.data(), static_cast<std::streamsize>(riga.size()));
+        } else {
+            err << l.messaggio << '\n';
+        }
+    }
+    return esito;
+}
+
+int ComandoCsv(const std::vector<std::string>& file, std::ostream& out, std::ostream& err)
+{
+    int esito = EsitoOk;
+    out << IntestazioneCsv();
+    for (const std::string& f : file) {
+        const LetturaScheda l = LeggiPerComando(f);
+        esito = Peggiore(esito, l.esito);
+        if (l.scheda) {
+            const std::string record = RecordCsv(f, *l.scheda);
+            out.write(record.data(), static_cast<std::streamsize>(record.size()));
+        } else {
+            err << l.messaggio << '\n';
+        }
+    }
+    return esito;
+}
+
+int ComandoMake(const std::string& uscita, std::istream& in, std::ostream& err)
+{
+    const std::string testo{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        err << "vd4 make: errore nella lettura dello standard input\n";
+        return EsitoErrore;
+    }
+    std::vector<std::string> errori;
+    const std::optional<Scheda> scheda = SchedaDaJson(testo, errori);
+    if (!scheda) {
+        for (const std::string& e : errori) {
+            err << "vd4 make: " << e << '\n';
+        }
+        err << "vd4 make: scheda non scritta, " << uscita << " non è stato toccato\n";
+        return EsitoNonValido;
+    }
+    try {
+        ScriviScheda(uscita, *scheda);
+    } catch (const ErroreIO& e) {
+        err << uscita << ": " << e.what() << '\n';
+        // Code 0 is the writer's own refusal of a value, not a failure of the disk.
+        return e.codice() == 0 ? EsitoNonValido : EsitoErrore;
+    }
+    return EsitoOk;
+}
+
+} // namespace vendrisa::cli

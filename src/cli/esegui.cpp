@@ -1,0 +1,173 @@
+// Command line parsing, help and version: everything between main() and the commands.
+#include "comandi.h"
+
+#include <optional>
+
+#ifndef VENDRISA_VERSIONE
+#define VENDRISA_VERSIONE "4.0.0"
+#endif
+
+namespace vendrisa::cli
+{
+
+namespace
+{
+
+struct ErroreUso {
+    std::string messaggio;
+};
+
+struct Comando {
+    std::string nome;
+    std::vector<std::string> file;
+    std::optional<std::string> uscita; // pdf -o
+    bool aiuto = false;
+};
+
+Comando Analizza(const std::vector<std::string>& argomenti)
+{
+    Comando c;
+    if (argomenti.empty()) {
+        throw ErroreUso{"manca il comando"};
+    }
+    c.nome = argomenti[0];
+    if (c.nome != "check" && c.nome != "json" && c.nome != "csv" && c.nome != "make" &&
+        c.nome != "pdf") {
+        throw ErroreUso{"comando sconosciuto \"" + c.nome + "\""};
+    }
+    bool soloFile = false;
+    for (std::size_t i = 1; i < argomenti.size(); ++i) {
+        const std::string& a = argomenti[i];
+        if (soloFile || a.size() < 2 || a[0] != '-') {
+            c.file.push_back(a);
+        } else if (a == "--") {
+            soloFile = true;
+        } else if (a == "-h" || a == "--help") {
+            c.aiuto = true;
+        } else if (c.nome == "pdf" &&
+                   (a == "-o" || a == "--output" || a.rfind("--output=", 0) == 0)) {
+            if (c.uscita) {
+                throw ErroreUso{"l'opzione -o è ripetuta"};
+            }
+            if (a.rfind("--output=", 0) == 0) {
+                c.uscita = a.substr(9);
+            } else if (i + 1 < argomenti.size()) {
+                c.uscita = argomenti[++i];
+            } else {
+                throw ErroreUso{"manca il nome del file dopo " + a};
+            }
+            if (c.uscita->empty()) {
+                throw ErroreUso{"il nome del file PDF è vuoto"};
+            }
+        } else {
+            throw ErroreUso{"opzione sconosciuta \"" + a + "\""};
+        }
+    }
+    if (c.aiuto) {
+        return c;
+    }
+    if (c.nome == "make") {
+        if (c.file.size() != 1) {
+            throw ErroreUso{"make vuole esattamente un file di uscita"};
+        }
+    } else if (c.file.empty()) {
+        throw ErroreUso{"nessun file indicato"};
+    }
+    if (c.nome == "pdf" && !c.uscita) {
+        throw ErroreUso{"manca il file PDF da scrivere (-o USCITA.pdf)"};
+    }
+    return c;
+}
+
+} // namespace
+
+std::string TestoVersione()
+{
+    return std::string("vd4 ") + VENDRISA_VERSIONE + "\n";
+}
+
+std::string TestoAiuto()
+{
+    return "Uso: vd4 COMANDO [ARGOMENTI]\n"
+           "\n"
+           "Strumento per chi raccoglie molte schede di documentazione (file .vd4).\n"
+           "\n"
+           "Comandi:\n"
+           "  check FILE...             controlla ogni file: scrive \"FILE: ok\" oppure quale\n"
+           "                            controllo non riesce e a quale riga\n"
+           "  json FILE...              un oggetto JSON per riga (JSON Lines) per ogni scheda\n"
+           "                            valida: \"file\" e poi i 27 campi; testo in UTF-8\n"
+           "  csv FILE...               CSV (RFC 4180, UTF-8) con la riga di intestazione e una\n"
+           "                            riga per scheda valida; le righe dei memo unite da \\n\n"
+           "  make USCITA.vd4           legge dallo standard input un oggetto JSON come quelli\n"
+           "                            di json e scrive la scheda; le chiavi mancanti sono\n"
+           "                            campi vuoti, la chiave \"file\" viene ignorata\n"
+           "  pdf FILE... -o USCITA.pdf la stampa di ogni scheda valida in un solo PDF (A4,\n"
+           "                            600 dpi), ognuna dalla sua prima pagina\n"
+           "\n"
+           "Opzioni:\n"
+           "  -o, --output FILE         (pdf) il file PDF da scrivere\n"
+           "  --                        gli argomenti che seguono sono tutti nomi di file\n"
+           "  -h, --help                mostra questo aiuto\n"
+           "  --version                 mostra la versione\n"
+           "\n"
+           "I risultati vanno sullo standard output, gli errori sullo standard error.\n"
+           "Un file non valido viene segnalato e saltato; gli altri vengono letti lo stesso.\n"
+           "In json i byte di un nome di file che non sono UTF-8 valido diventano "
+           "\\udc80..\\udcff;\n"
+           "in csv diventano U+FFFD.\n"
+           "\n"
+           "Codici di uscita:\n"
+           "  0  tutto bene\n"
+           "  1  qualche file non è una scheda valida, oppure make ha rifiutato l'ingresso\n"
+           "  2  errore di ingresso/uscita o di utilizzo (prevale su 1)\n";
+}
+
+int Esegui(const std::vector<std::string>& argomenti, std::istream& in, std::ostream& out,
+           std::ostream& err, bool erroreSuTerminale)
+{
+    if (argomenti.size() == 1 && (argomenti[0] == "-h" || argomenti[0] == "--help")) {
+        out << TestoAiuto();
+        return out.flush() ? EsitoOk : EsitoErrore;
+    }
+    if (argomenti.size() == 1 && argomenti[0] == "--version") {
+        out << TestoVersione();
+        return out.flush() ? EsitoOk : EsitoErrore;
+    }
+    Comando c;
+    try {
+        c = Analizza(argomenti);
+    } catch (const ErroreUso& e) {
+        err << "vd4: " << e.messaggio << "\n"
+            << "Uso: vd4 check|json|csv FILE...  |  vd4 make USCITA.vd4  |  "
+               "vd4 pdf FILE... -o USCITA.pdf\n"
+            << "Per l'aiuto: vd4 --help\n";
+        return EsitoErrore;
+    }
+    int esito;
+    if (c.aiuto) {
+        out << TestoAiuto();
+        esito = EsitoOk;
+    } else if (c.nome == "check") {
+        esito = ComandoCheck(c.file, out, err);
+    } else if (c.nome == "json") {
+        esito = ComandoJson(c.file, out, err);
+    } else if (c.nome == "csv") {
+        esito = ComandoCsv(c.file, out, err);
+    } else if (c.nome == "make") {
+        esito = ComandoMake(c.file[0], in, err);
+    } else {
+        OpzioniPdf o;
+        o.file = c.file;
+        o.uscita = *c.uscita;
+        o.avanzamento = erroreSuTerminale && c.file.size() > 1;
+        esito = ComandoPdf(o, err);
+    }
+    if (!out.flush()) {
+        err << "vd4: errore di scrittura sullo standard output\n";
+        esito = EsitoErrore;
+    }
+    return esito;
+}
+
+} // namespace vendrisa::cli

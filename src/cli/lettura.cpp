@@ -1,0 +1,33 @@
+#include "lettura.h"
+
+#include "comandi.h"
+
+#include "card/formato.h"
+
+#include <exception>
+
+namespace vendrisa::cli
+{
+
+LetturaScheda LeggiPerComando(const std::string& file)
+{
+    LetturaScheda r;
+    try {
+        RisultatoLettura letto = LeggiScheda(file);
+        if (letto.ok()) {
+            r.scheda = std::move(letto.scheda);
+        } else {
+            r.esito = EsitoNonValido;
+            r.messaggio = file + ": " + letto.errore.descrizione();
+        }
+    } catch (const ErroreIO& e) {
+        r.esito = EsitoErrore;
+        r.messaggio = file + ": " + e.what();
+    } catch (const std::bad_alloc&) {
+        r.esito = EsitoErrore;
+        r.messaggio = file + ": memoria insufficiente per leggere il file";
+    }
+    return r;
+}
+
+} // namespace vendrisa::cli

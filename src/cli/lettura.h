@@ -1,0 +1,20 @@
+#pragma once
+// Reading one card for a command: the card, or what went wrong and the exit code it gives.
+
+#include "card/scheda.h"
+
+#include <optional>
+#include <string>
+
+namespace vendrisa::cli
+{
+
+struct LetturaScheda {
+    std::optional<Scheda> scheda;
+    int esito = 0;         // 0 read, 1 not a card, 2 input/output failure
+    std::string messaggio; // "<file>: <what is wrong>" when esito != 0
+};
+
+LetturaScheda LeggiPerComando(const std::string& file);
+
+} // namespace vendrisa::cli

@@ -1,0 +1,27 @@
+// vd4: batch tool for card files. Only pdf needs a (headless) QGuiApplication.
+#include "comandi.h"
+
+#include <QGuiApplication>
+
+#include <iostream>
+#include <memory>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    std::ios::sync_with_stdio(false);
+    const std::vector<std::string> argomenti(argv + 1, argv + argc);
+
+    std::unique_ptr<QGuiApplication> app;
+    if (!argomenti.empty() && argomenti[0] == "pdf") {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        // Qt gets no arguments of ours, so that no file name is taken for a Qt option.
+        static int argcQt = 1;
+        static char* argvQt[] = {argv[0], nullptr};
+        app = std::make_unique<QGuiApplication>(argcQt, argvQt);
+    }
+    return vendrisa::cli::Esegui(argomenti, std::cin, std::cout, std::cerr,
+                                 ::isatty(STDERR_FILENO) == 1);
+}

@@ -1,0 +1,216 @@
+// The JSON and CSV writers and the strict JSON reader.
+#include "cli/csv_scrittura.h"
+#include "cli/json_lettura.h"
+#include "cli/json_scrittura.h"
+#include "cli/utf8.h"
+
+#include "card/catalogo.h"
+
+#include <gtest/gtest.h>
+
+namespace vendrisa::cli
+{
+namespace
+{
+
+struct Caso {
+    const char* nome;
+    std::string ingresso;
+    std::string atteso;
+};
+
+void PrintTo(const Caso& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class StringaJson : public ::testing::TestWithParam<Caso>
+{
+};
+
+TEST_P(StringaJson, Escape)
+{
+    std::string r;
+    AggiungiStringaJson(r, GetParam().ingresso);
+    EXPECT_EQ(r, GetParam().atteso);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casi, StringaJson,
+                         ::testing::Values(Caso{"plain", "abc", "\"abc\""},
+                                           Caso{"empty", "", "\"\""},
+                                           Caso{"quote", "a\"b", "\"a\\\"b\""},
+                                           Caso{"backslash", "a\\b", "\"a\\\\b\""},
+                                           Caso{"controls", std::string("\n\t\x01\x1f\0", 5),
+                                                "\"\\u000a\\u0009\\u0001\\u001f\\u0000\""},
+                                           Caso{"slash and DEL kept", "/\x7f", "\"/\x7f\""},
+                                           Caso{"non-ASCII kept", "caff\xC3\xA8 \xE2\x82\xAC",
+                                                "\"caff\xC3\xA8 \xE2\x82\xAC\""}),
+                         [](const auto& info) {
+                             std::string n = info.param.nome;
+                             for (char& c : n) {
+                                 if (!isalnum(static_cast<unsigned char>(c))) {
+                                     c = '_';
+                                 }
+                             }
+                             return n;
+                         });
+
+class PercorsoJson : public ::testing::TestWithParam<Caso>
+{
+};
+
+TEST_P(PercorsoJson, ByteNonUtf8ComeSurrogati)
+{
+    std::string r;
+    AggiungiPercorsoJson(r, GetParam().ingresso);
+    EXPECT_EQ(r, GetParam().atteso);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, PercorsoJson,
+    ::testing::Values(Caso{"utf8", "dir/caff\xC3\xA8.vd4", "\"dir/caff\xC3\xA8.vd4\""},
+                      Caso{"latin1 byte",
+                           "a\xE9"
+                           "b",
+                           "\"a\\udce9b\""},
+                      Caso{"truncated sequence", "x\xC3", "\"x\\udcc3\""},
+                      Caso{"overlong", "\xC0\xAF", "\"\\udcc0\\udcaf\""},
+                      Caso{"encoded surrogate", "\xED\xA0\x80", "\"\\udced\\udca0\\udc80\""},
+                      Caso{"quote in name", "a\"b", "\"a\\\"b\""}));
+
+class CampoCsv : public ::testing::TestWithParam<Caso>
+{
+};
+
+TEST_P(CampoCsv, VirgoletteSoloQuandoServono)
+{
+    std::string r;
+    AggiungiCampoCsv(r, GetParam().ingresso);
+    EXPECT_EQ(r, GetParam().atteso);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, CampoCsv,
+    ::testing::Values(Caso{"plain", "abc", "abc"}, Caso{"empty", "", ""},
+                      Caso{"blanks kept unquoted", " a b ", " a b "},
+                      Caso{"comma", "a,b", "\"a,b\""}, Caso{"quote", "a\"b", "\"a\"\"b\""},
+                      Caso{"only quotes", "\"\"", "\"\"\"\"\"\""}, Caso{"lf", "a\nb", "\"a\nb\""},
+                      Caso{"cr", "a\rb", "\"a\rb\""}, Caso{"semicolon", "a;b", "a;b"}));
+
+TEST(Csv, IntestazioneConTuttiICampi)
+{
+    std::string atteso = "file";
+    for (const VoceCatalogo& v : Catalogo()) {
+        atteso += std::string(",") + v.nome;
+    }
+    atteso += "\r\n";
+    EXPECT_EQ(IntestazioneCsv(), atteso);
+}
+
+TEST(Csv, RecordConMemoUnitiEValoriDaQuotare)
+{
+    Scheda s;
+    s.valore(Campo::ETitolo) = "Orto, \"verde\"";
+    s.valore(Campo::MECodice) = "A\nB";
+    s.valore(Campo::CBTipo) = "\x80 caff\xE8";
+    s.righe(Campo::MDescriz) = {"uno", "", "due"};
+    s.righe(Campo::MCommenti) = {"solo"};
+    std::string atteso = "x.vd4,\"Orto, \"\"verde\"\"\",\"A\nB\",\xE2\x82\xAC caff\xC3\xA8";
+    atteso += std::string(static_cast<size_t>(NumeroValori - 3), ',');
+    atteso += ",\"uno\n\ndue\",,solo\r\n";
+    EXPECT_EQ(RecordCsv("x.vd4", s), atteso);
+}
+
+TEST(Csv, PercorsoNonUtf8Sostituito)
+{
+    const std::string r = RecordCsv("a\xE9.vd4", Scheda{});
+    EXPECT_EQ(r.substr(0, 9), "a\xEF\xBF\xBD.vd4,");
+}
+
+TEST(Json, OggettoNellOrdineDelCatalogo)
+{
+    Scheda s;
+    s.valore(Campo::ETitolo) = "\x80\x81\xFF";
+    s.righe(Campo::MHardware) = {"PC", ""};
+    ErroreJson e;
+    const auto v = AnalizzaJson(OggettoJson("d/x.vd4", s), e);
+    ASSERT_TRUE(v) << e.messaggio();
+    ASSERT_EQ(v->tipo, ValoreJson::Tipo::Oggetto);
+    ASSERT_EQ(v->membri.size(), 28u);
+    EXPECT_EQ(v->membri[0].chiave, U"file");
+    EXPECT_EQ(v->membri[0].valore.testo, U"d/x.vd4");
+    for (size_t i = 0; i < Catalogo().size(); ++i) {
+        const MembroJson& m = v->membri[i + 1];
+        EXPECT_EQ(Utf8Da(m.chiave), Catalogo()[i].nome);
+        EXPECT_EQ(m.valore.tipo,
+                  eMemo(Catalogo()[i].campo) ? ValoreJson::Tipo::Array : ValoreJson::Tipo::Stringa);
+    }
+    EXPECT_EQ(v->membri[1].valore.testo, U"\u20AC\u0081\u00FF");
+    const ValoreJson& hw = v->membri[1 + indice(Campo::MHardware)].valore;
+    ASSERT_EQ(hw.elementi.size(), 2u);
+    EXPECT_EQ(hw.elementi[0].testo, U"PC");
+    EXPECT_EQ(hw.elementi[1].testo, U"");
+}
+
+struct CasoErrato {
+    const char* nome;
+    std::string testo;
+    size_t riga;
+    size_t colonna;
+};
+void PrintTo(const CasoErrato& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class JsonErrato : public ::testing::TestWithParam<CasoErrato>
+{
+};
+
+TEST_P(JsonErrato, RifiutatoConPosizione)
+{
+    ErroreJson e;
+    EXPECT_FALSE(AnalizzaJson(GetParam().testo, e));
+    EXPECT_FALSE(e.descrizione.empty());
+    EXPECT_EQ(e.riga, GetParam().riga);
+    EXPECT_EQ(e.colonna, GetParam().colonna);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, JsonErrato,
+    ::testing::Values(
+        CasoErrato{"empty", "", 1, 1}, CasoErrato{"only blanks", "  \n ", 2, 2},
+        CasoErrato{"unclosed object", "{", 1, 2}, CasoErrato{"missing value", "{\"a\":}", 1, 6},
+        CasoErrato{"missing colon", "{\"a\" 1}", 1, 6},
+        CasoErrato{"single quotes", "{'a':1}", 1, 2},
+        CasoErrato{"trailing comma object", "{\"a\":1,}", 1, 8},
+        CasoErrato{"trailing comma array", "[1,]", 1, 4}, CasoErrato{"leading zero", "01", 1, 2},
+        CasoErrato{"bare dot", "1.", 1, 3}, CasoErrato{"lone minus", "-", 1, 2},
+        CasoErrato{"raw control in string", "\"a\x01\"", 1, 3},
+        CasoErrato{"raw newline in string", "{\n\"a\nb\"}", 2, 3},
+        CasoErrato{"bad escape", "\"\\x\"", 1, 2}, CasoErrato{"bad hex", "\"\\u12G4\"", 1, 4},
+        CasoErrato{"invalid utf8", "\"\xC3(\"", 1, 2}, CasoErrato{"text after value", "{} x", 1, 4},
+        CasoErrato{"two objects", "{}{}", 1, 3}, CasoErrato{"unfinished literal", "tru", 1, 1},
+        CasoErrato{"unterminated string", "\"abc", 1, 5},
+        CasoErrato{"deep nesting", std::string(1000, '['), 1, 201}));
+
+TEST(Json, LettureValide)
+{
+    ErroreJson e;
+    auto v = AnalizzaJson("\xEF\xBB\xBF [ -0.5e+3, true, false, null, {}, [], \"\\ud83d\\ude00\","
+                          " \"\\udc80x\", \"\\u00e8\\/\\\"\" ] ",
+                          e);
+    ASSERT_TRUE(v) << e.messaggio();
+    ASSERT_EQ(v->elementi.size(), 9u);
+    EXPECT_EQ(v->elementi[0].tipo, ValoreJson::Tipo::Numero);
+    EXPECT_EQ(v->elementi[1].tipo, ValoreJson::Tipo::Booleano);
+    EXPECT_EQ(v->elementi[3].tipo, ValoreJson::Tipo::Nullo);
+    EXPECT_EQ(v->elementi[4].tipo, ValoreJson::Tipo::Oggetto);
+    EXPECT_EQ(v->elementi[5].tipo, ValoreJson::Tipo::Array);
+    EXPECT_EQ(v->elementi[6].testo, U"\U0001F600");
+    EXPECT_EQ(v->elementi[7].testo, (std::u32string{0xDC80, U'x'}));
+    EXPECT_EQ(v->elementi[8].testo, U"\u00e8/\"");
+}
+
+} // namespace
+} // namespace vendrisa::cli

@@ -7,31 +7,35 @@
 #include <string>
 #include <vector>
 
-namespace vendrisa {
+namespace vendrisa
+{
 
 enum class TipoCampo { Edit, MaskedEdit, Combo, Memo };
 enum class ListaValori { Nessuna, TipiScuola, Discipline };
 
 struct VoceCatalogo {
     Campo campo;
-    const char* nome;      // control name, e.g. "CBDIsciplina4"
+    const char* nome; // control name, e.g. "CBDIsciplina4"
     TipoCampo tipo;
     const char* pagina;    // caption of the notebook page holding the control
     const char* etichetta; // caption of the label beside the control
     int lunghezzaMassima;  // typing limit in characters; 0 = no limit
     const char* maschera;  // EditMask of a masked edit, "" otherwise
     ListaValori lista;
-    const char* hint;      // "short | long" or "" (no hint)
-    int contestoAiuto;     // help context number
+    const char* hint;  // "short | long" or "" (no hint)
+    int contestoAiuto; // help context number
 };
 
 // All 27 rows, in catalogue order (Catalogo()[indice(c)].campo == c).
 const std::array<VoceCatalogo, NumeroCampi>& Catalogo();
-inline const VoceCatalogo& VoceDi(Campo c) { return Catalogo()[static_cast<size_t>(indice(c))]; }
+inline const VoceCatalogo& VoceDi(Campo c)
+{
+    return Catalogo()[static_cast<size_t>(indice(c))];
+}
 
 // Value lists, in their order (not sorted; "LS" twice; two disciplines end with a blank).
-const std::vector<std::string>& TipiScuola();  // 21 entries
-const std::vector<std::string>& Discipline();  // 48 entries
+const std::vector<std::string>& TipiScuola(); // 21 entries
+const std::vector<std::string>& Discipline(); // 48 entries
 const std::vector<std::string>& ValoriDi(ListaValori l);
 
 // Length of a memo's text against its limit: every character counts one, each line break

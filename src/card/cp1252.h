@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-namespace vendrisa {
+namespace vendrisa
+{
 
 char32_t CarattereDaByte(unsigned char b);
 std::optional<unsigned char> ByteDaCarattere(char32_t c);

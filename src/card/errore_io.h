@@ -1,12 +1,28 @@
 #pragma once
 // Input/output failure of the card file layer: a code and the message chosen by it.
+//
+// Messages are UTF-8 (they go to the window through QString::fromUtf8 and to the terminal).
+//
+// Codes from errno (codiceDaErrno):
+//   ENOENT, ENOTDIR                   -> 2   "File not found"
+//   ENAMETOOLONG, EILSEQ              -> 3   "Invalid filename"
+//   EMFILE, ENFILE                    -> 4   "Too many open files"
+//   EACCES, EPERM, EROFS, EISDIR      -> 5   "File access denied"
+//   ENOSPC, EDQUOT, EFBIG             -> 101 "Disk full"
+//   EIO                               -> 29  "I/O error 29"
+//   any other e                       -> e, or 1000 + e when e is one of the table's own
+//                                        codes (2, 3, 4, 5, 100, 101, 106), so that an
+//                                        unrelated errno never shows a misleading message.
+// Code 0 is used for a card that the file cannot hold; its message names the field.
 
 #include <stdexcept>
 #include <string>
 
-namespace vendrisa {
+namespace vendrisa
+{
 
-class ErroreIO : public std::runtime_error {
+class ErroreIO : public std::runtime_error
+{
 public:
     // Message from the code table: 2 "File not found", 3 "Invalid filename",
     // 4 "Too many open files", 5 "File access denied", 100 "Read beyond end of file",

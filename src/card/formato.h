@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-namespace vendrisa {
+namespace vendrisa
+{
 
 // A format error is a result, never an exception. It knows which test failed and the
 // 1-based line of the file where that test was made (for vd4 check; the editor shows only
@@ -19,11 +20,12 @@ struct ErroreFormato {
     std::string memo; // for Conteggio: the memo whose count was bad ("MDescriz", ...)
 
     explicit operator bool() const { return tipo != Tipo::Nessuno; }
-    std::string descrizione() const; // Italian, e.g. "marcatore di inizio errato alla riga 7"
+    std::string descrizione() const; // Italian, e.g. "conteggio delle righe di MDescriz non
+                                     // valido (riga 32)"; "" when there is none
 };
 
 struct RisultatoLettura {
-    Scheda scheda;        // meaningful only when !errore
+    Scheda scheda; // meaningful only when !errore
     ErroreFormato errore;
     bool ok() const { return !errore; }
 };
@@ -31,9 +33,11 @@ struct RisultatoLettura {
 // A value that the format cannot hold (it contains CR or byte 26).
 struct ValoreNonScrivibile {
     bool presente = false;
-    std::string campo; // field name
-    std::string descrizione() const;
+    std::string campo;               // field name
+    std::string descrizione() const; // UTF-8, names the field; "" when !presente
 };
+// The first field (catalogue order) holding a CR or a byte 26, which would split or end
+// the file.
 ValoreNonScrivibile ControllaScrivibile(const Scheda& s);
 
 // In-memory forms.

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-namespace vendrisa {
+namespace vendrisa
+{
 
 enum class ClassePosizione { Cifra, Lettera, LetteraOCifra };
 
@@ -16,7 +17,8 @@ struct Posizione {
     bool maiuscolo;    // under ">"
 };
 
-class Maschera {
+class Maschera
+{
 public:
     // Parses an EditMask such as ">LL;0;." or "00000;0;."; throws std::invalid_argument on
     // anything this program does not use (literals, unknown characters).
@@ -41,7 +43,8 @@ unsigned char maiuscolaAnsi(unsigned char c);
 
 // The content of one masked field: a buffer of positions (blank = carattereVuoto()),
 // at least as long as the mask; a stored value longer than the mask is kept whole.
-class CampoMascherato {
+class CampoMascherato
+{
 public:
     explicit CampoMascherato(Maschera m);
 
@@ -68,9 +71,9 @@ public:
     std::optional<int> primaPosizioneMancante() const;
 
     // Edit tracking for validation and Escape.
-    void entra();                  // focus entered: remember the value at entry
+    void entra(); // focus entered: remember the value at entry
     bool modificato() const { return modificato_; }
-    void escape();                 // value at entry comes back, edit forgotten
+    void escape(); // value at entry comes back, edit forgotten
     void dimenticaModifica() { modificato_ = false; }
 
 private:

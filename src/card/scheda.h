@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-namespace vendrisa {
+namespace vendrisa
+{
 
 // The 27 fields in catalogue order (also the order of the card file).
 enum class Campo : int {
@@ -45,9 +46,18 @@ constexpr int NumeroMemo = 3;    // memos: Campo 24 .. 26
 constexpr int PrimoCampoScuola = static_cast<int>(Campo::CBTipo); // school block: 9 fields
 constexpr int NumeroCampiScuola = 9;
 
-inline int indice(Campo c) { return static_cast<int>(c); }
-inline bool eMemo(Campo c) { return indice(c) >= NumeroValori; }
-inline Campo campoDaIndice(int i) { return static_cast<Campo>(i); }
+inline int indice(Campo c)
+{
+    return static_cast<int>(c);
+}
+inline bool eMemo(Campo c)
+{
+    return indice(c) >= NumeroValori;
+}
+inline Campo campoDaIndice(int i)
+{
+    return static_cast<Campo>(i);
+}
 
 using Righe = std::vector<std::string>;
 
@@ -59,7 +69,10 @@ struct Scheda {
     const std::string& valore(Campo c) const { return valori[static_cast<size_t>(indice(c))]; }
     std::string& valore(Campo c) { return valori[static_cast<size_t>(indice(c))]; }
     // Lines of a memo (precondition: eMemo(c)).
-    const Righe& righe(Campo c) const { return memo[static_cast<size_t>(indice(c) - NumeroValori)]; }
+    const Righe& righe(Campo c) const
+    {
+        return memo[static_cast<size_t>(indice(c) - NumeroValori)];
+    }
     Righe& righe(Campo c) { return memo[static_cast<size_t>(indice(c) - NumeroValori)]; }
 
     bool operator==(const Scheda& o) const { return valori == o.valori && memo == o.memo; }

@@ -1,0 +1,111 @@
+#include "operazioni_guaste.h"
+
+namespace vendrisa
+{
+
+OperazioniConGuasto::OperazioniConGuasto(int guastoAlla, int errnoGuasto)
+    : guastoAlla_(guastoAlla), errno_(errnoGuasto)
+{
+}
+
+void OperazioniConGuasto::prepara(int guastoAlla, int errnoGuasto)
+{
+    guastoAlla_ = guastoAlla;
+    errno_ = errnoGuasto;
+    chiamate_ = 0;
+    avvenuto_ = false;
+    nomeGuasto_.clear();
+    soloOperazione_.clear();
+}
+
+void OperazioniConGuasto::preparaPerNome(const std::string& operazione, int errnoGuasto)
+{
+    prepara(0, errnoGuasto);
+    soloOperazione_ = operazione;
+}
+
+bool OperazioniConGuasto::fallisce(const char* nome)
+{
+    ++chiamate_;
+    const bool scelta =
+        soloOperazione_.empty() ? chiamate_ == guastoAlla_ : !avvenuto_ && soloOperazione_ == nome;
+    if (!scelta)
+        return false;
+    avvenuto_ = true;
+    nomeGuasto_ = nome;
+    return true;
+}
+
+int OperazioniConGuasto::statoLink(const std::string& percorso, struct stat& st)
+{
+    return fallisce("statoLink") ? errno_ : reali_.statoLink(percorso, st);
+}
+
+int OperazioniConGuasto::leggiLink(const std::string& percorso, std::string& destinazione)
+{
+    return fallisce("leggiLink") ? errno_ : reali_.leggiLink(percorso, destinazione);
+}
+
+int OperazioniConGuasto::stato(const std::string& percorso, struct stat& st)
+{
+    return fallisce("stato") ? errno_ : reali_.stato(percorso, st);
+}
+
+int OperazioniConGuasto::apri(const std::string& percorso, int flag, mode_t modo, int& fd)
+{
+    if (fallisce("apri")) {
+        fd = -1;
+        return errno_;
+    }
+    return reali_.apri(percorso, flag, modo, fd);
+}
+
+int OperazioniConGuasto::statoFd(int fd, struct stat& st)
+{
+    return fallisce("statoFd") ? errno_ : reali_.statoFd(fd, st);
+}
+
+int OperazioniConGuasto::leggi(int fd, char* buf, size_t n, size_t& letti)
+{
+    return fallisce("leggi") ? errno_ : reali_.leggi(fd, buf, n, letti);
+}
+
+int OperazioniConGuasto::scrivi(int fd, const char* buf, size_t n, size_t& scritti)
+{
+    return fallisce("scrivi") ? errno_ : reali_.scrivi(fd, buf, n, scritti);
+}
+
+int OperazioniConGuasto::sincronizza(int fd)
+{
+    return fallisce("sincronizza") ? errno_ : reali_.sincronizza(fd);
+}
+
+int OperazioniConGuasto::cambiaModo(int fd, mode_t modo)
+{
+    return fallisce("cambiaModo") ? errno_ : reali_.cambiaModo(fd, modo);
+}
+
+int OperazioniConGuasto::chiudi(int fd)
+{
+    // Like Linux: the descriptor is released even when close() reports a failure.
+    const int e = reali_.chiudi(fd);
+    return fallisce("chiudi") ? errno_ : e;
+}
+
+int OperazioniConGuasto::rinomina(const std::string& da, const std::string& a)
+{
+    return fallisce("rinomina") ? errno_ : reali_.rinomina(da, a);
+}
+
+int OperazioniConGuasto::rimuovi(const std::string& percorso)
+{
+    return fallisce("rimuovi") ? errno_ : reali_.rimuovi(percorso);
+}
+
+// Not an operation on the disk: never fails, not counted.
+std::string OperazioniConGuasto::suffissoCasuale()
+{
+    return reali_.suffissoCasuale();
+}
+
+} // namespace vendrisa

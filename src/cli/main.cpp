@@ -2,10 +2,26 @@
 #include "comandi.h"
 
 #include <QGuiApplication>
+#include <QString>
 
 #include <iostream>
 #include <memory>
 #include <unistd.h>
+
+namespace
+{
+
+// Qt's own chatter is not the tool's output; warnings and worse still reach stderr.
+void MessaggiQt(QtMsgType tipo, const QMessageLogContext&, const QString& testo)
+{
+    if (tipo == QtDebugMsg || tipo == QtInfoMsg ||
+        testo.startsWith(QLatin1String("QStandardPaths: "))) {
+        return;
+    }
+    std::cerr << "vd4: " << testo.toStdString() << std::endl;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -17,6 +33,7 @@ int main(int argc, char** argv)
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
         }
+        qInstallMessageHandler(MessaggiQt);
         // Qt gets no arguments of ours, so that no file name is taken for a Qt option.
         static int argcQt = 1;
         static char* argvQt[] = {argv[0], nullptr};

@@ -1,0 +1,129 @@
+// The built vd4 binary, end to end: exit codes, streams, stdin, and pdf with no display.
+#include "pdf_testo.h"
+#include "supporto.h"
+
+#include "card/formato.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace vendrisa
+{
+namespace
+{
+
+using test::CartellaTemporanea;
+using test::Dati;
+
+struct Uscita {
+    int codice = -1;
+    std::string out;
+    std::string err;
+};
+
+Uscita Vd4(const QStringList& argomenti, const QByteArray& ingresso = {},
+           const QProcessEnvironment& ambiente = QProcessEnvironment::systemEnvironment())
+{
+    QProcess p;
+    p.setProcessEnvironment(ambiente);
+    p.start(QString::fromUtf8(VD4_BINARIO), argomenti);
+    Uscita u;
+    if (!p.waitForStarted(30000)) {
+        return u;
+    }
+    p.write(ingresso);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
+        return u;
+    }
+    u.codice = p.exitCode();
+    u.out = p.readAllStandardOutput().toStdString();
+    u.err = p.readAllStandardError().toStdString();
+    return u;
+}
+
+QString Q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+TEST(Vd4, CheckEsitiEFlussi)
+{
+    CartellaTemporanea dir;
+    const Uscita ok = Vd4({"check", Q(Dati("valida.vd4"))});
+    EXPECT_EQ(ok.codice, 0);
+    EXPECT_EQ(ok.out, Dati("valida.vd4") + ": ok\n");
+    EXPECT_EQ(ok.err, "");
+
+    const Uscita male = Vd4({"check", Q(Dati("inizio_errato.vd4")), Q(Dati("valida.vd4"))});
+    EXPECT_EQ(male.codice, 1);
+    EXPECT_NE(male.out.find("inizio_errato.vd4: "), std::string::npos);
+    EXPECT_NE(male.out.find("valida.vd4: ok\n"), std::string::npos);
+
+    const Uscita manca = Vd4({"check", Q(Dati("inizio_errato.vd4")), Q(dir / "manca.vd4")});
+    EXPECT_EQ(manca.codice, 2) << "an I/O failure outranks a bad card";
+    EXPECT_EQ(manca.err, dir / "manca.vd4" + ": File not found\n");
+}
+
+TEST(Vd4, UsoAiutoVersione)
+{
+    const Uscita aiuto = Vd4({"--help"});
+    EXPECT_EQ(aiuto.codice, 0);
+    EXPECT_NE(aiuto.out.find("Codici di uscita"), std::string::npos);
+    EXPECT_EQ(Vd4({"--version"}).out, "vd4 4.0.0\n");
+    const Uscita nulla = Vd4({});
+    EXPECT_EQ(nulla.codice, 2);
+    EXPECT_EQ(nulla.out, "");
+    EXPECT_NE(nulla.err.find("vd4 --help"), std::string::npos);
+    EXPECT_EQ(Vd4({"stampa", "a.vd4"}).codice, 2);
+}
+
+TEST(Vd4, MakeDaStdinEJsonIndietro)
+{
+    CartellaTemporanea dir;
+    const std::string uscita = dir / "nuova.vd4";
+    const Uscita fatta =
+        Vd4({"make", Q(uscita)}, R"({"ETitolo":"Caff\u00e8 \u20ac","MCommenti":["s\u00ec"]})");
+    ASSERT_EQ(fatta.codice, 0) << fatta.err;
+    const RisultatoLettura l = LeggiScheda(uscita);
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.scheda.valore(Campo::ETitolo), "Caff\xE8 \x80");
+    EXPECT_EQ(l.scheda.righe(Campo::MCommenti), Righe{"s\xEC"});
+
+    const Uscita json = Vd4({"json", Q(uscita)});
+    EXPECT_EQ(json.codice, 0);
+    EXPECT_NE(json.out.find("\"ETitolo\":\"Caff\xC3\xA8 \xE2\x82\xAC\""), std::string::npos);
+
+    const Uscita rifiutata = Vd4({"make", Q(dir / "altra.vd4")}, R"({"ETitolo":"\u03a9"})");
+    EXPECT_EQ(rifiutata.codice, 1);
+    EXPECT_NE(rifiutata.err.find("\"ETitolo\""), std::string::npos);
+    EXPECT_FALSE(test::Esiste(dir / "altra.vd4"));
+}
+
+TEST(Vd4, PdfSenzaDisplay)
+{
+    if (!test::PdftotextDisponibile()) {
+        GTEST_SKIP() << "pdftotext not found";
+    }
+    CartellaTemporanea dir;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.remove("DISPLAY");
+    ambiente.remove("WAYLAND_DISPLAY");
+    ambiente.remove("QT_QPA_PLATFORM");
+    const std::string pdf = dir / "schede.pdf";
+    const Uscita u = Vd4({"pdf", Q(Dati("valida.vd4")), Q(Dati("inizio_errato.vd4")), "-o", Q(pdf)},
+                         {}, ambiente);
+    EXPECT_EQ(u.codice, 1);
+    EXPECT_EQ(u.out, "");
+    EXPECT_EQ(u.err.rfind(Dati("inizio_errato.vd4") + ": ", 0), 0u) << u.err;
+    EXPECT_EQ(u.err.find('\r'), std::string::npos) << "no progress when stderr is not a terminal";
+    const auto pagine = test::PagineDelPdf(pdf);
+    ASSERT_EQ(pagine.size(), 1u);
+    EXPECT_NE(pagine[0].find("Orto in rete"), std::string::npos);
+}
+
+} // namespace
+} // namespace vendrisa

@@ -13,6 +13,7 @@
 class QContextMenuEvent;
 class QFocusEvent;
 class QKeyEvent;
+class QMouseEvent;
 
 namespace vendrisa
 {
@@ -59,20 +60,28 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
-    bool event(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* oggetto, QEvent* e) override;
 
 private:
+    // Shows the buffer, puts the caret and emits cambiato when the text changed.
     void mostra(int caret);
-    void mostra(int caret, int ancora);
     void digitaTesto(const QString& testo);
     void cancellaSelezioneOPosizione(bool indietro);
-    void riprendiFuoco(int caret);
+    // Clipboard text of positions [da, da+n): blanks as spaces, trailing blanks dropped.
+    QString testoPosizioni(int da, int n) const;
+    // A click in our window that would give the focus to another control.
+    bool clicToglieFuoco(QObject* finestra, QEvent* e) const;
+    void sorvegliaClic(bool attiva);
     // Selected positions as [da, da+n) within the buffer.
     bool selezione(int& da, int& n) const;
 
     CampoMascherato campo_;
     bool rifiutoInCorso_ = false; // a refused leave is taking the focus back
     bool dentro_ = false;         // between entrata and uscita
+    bool sorveglia_ = false;      // application event filter installed
 };
 
 } // namespace vendrisa

@@ -5,7 +5,10 @@
 
 #include "card/scheda.h"
 
+#include <QFont>
 #include <QPlainTextEdit>
+#include <QStringList>
+#include <QTextOption>
 
 #include <string>
 #include <vector>
@@ -29,7 +32,7 @@ public:
     // Display lines (cp1252 bytes) at the width the memo has in the window now.
     Righe righe() const;
     int numeroRighe() const;
-    // Sum of the line lengths plus two per line, kept up to date incrementally.
+    // Sum of the line lengths plus two per line; incremental, cheap on every keystroke.
     int conteggioCaratteri() const;
 
     void cancella();
@@ -37,9 +40,11 @@ public:
     void aggiungiRiga(const std::string& r);
     void impostaRighe(const Righe& righe);
 
-    // Width the text is wrapped to: the viewport now, or the one the memo would have when its
-    // page is hidden.
+    // Viewport width the text is wrapped at: the viewport now, or the one the memo would have
+    // in the window as it is now when its page is hidden.
     int larghezzaTesto() const;
+    // Viewport width of this memo for a given outer width.
+    int larghezzaViewportPer(int larghezzaEsterna) const;
 
 signals:
     void cambiato();
@@ -51,29 +56,36 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
-    bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
-    bool event(QEvent* e) override;
 
 private:
-    struct Blocco {
-        int righe = -1;    // display lines of the block at larghezzaCache_; -1 = unknown
-        int lunghezza = 0; // characters of the block
+    // What the display lines depend on besides the text.
+    struct Geometria {
+        int larghezza = -1;
+        QFont font;
+        QTextOption opzione;
+        qreal margine = 0;
+        bool operator==(const Geometria& o) const;
     };
+    Geometria geometria() const;
     void contenutoCambiato(int posizione, int rimossi, int aggiunti);
     void aggiornaCache() const;
-    int righeBlocco(const QString& testo, int larghezza) const;
-    std::vector<int> interruzioniBlocco(const QString& testo, int larghezza) const;
-    // Characters that can still be typed (the limit counts a line break two).
-    int spazioLibero() const;
-    QString filtra(const QString& testo) const;
-    void inserisciLimitato(const QString& testo);
+    // A block broken into display lines the way QPlainTextDocumentLayout breaks it.
+    int righeBlocco(const QString& testo, const Geometria& g) const;
+    QStringList righeTestoBlocco(const QString& testo, const Geometria& g) const;
+    void azzeraCache() const;
+    // Length of the text against the limit (a line break counts two).
+    int lunghezzaPerLimite() const;
+    // Characters of testo that fit when it replaces the selection.
+    QString taglioPerLimite(const QString& testo) const;
 
     int lunghezzaMassima_;
-    int lunghezzaCorrente_ = 0; // LunghezzaPerLimite of the whole text
-    mutable std::vector<Blocco> blocchi_;
-    mutable int larghezzaCache_ = -1;
-    mutable bool cacheValida_ = false;
+    bool dentro_ = false;
+    // Display lines per block (-1 = to be laid out) and their sum over the known blocks.
+    mutable std::vector<int> righePerBlocco_;
+    mutable long long sommaRighe_ = 0;
+    mutable int daRifare_ = 0;
+    mutable Geometria geometriaCache_;
 };
 
 // Lengths of the memo's lines plus two per line; 0 when it has no lines.

@@ -4,6 +4,8 @@
 
 #include <QTabWidget>
 
+class QKeyEvent;
+
 namespace vendrisa
 {
 
@@ -18,10 +20,16 @@ public:
     // first (a refusing masked field keeps it and the page stays), then the page changes.
     void setPageIndex(int i);
 
-    // Width of the page area now.
+    // Width of the page area now. A focus moved here rests on tabBar(), the notebook's focus
+    // proxy.
     int larghezzaPagina() const;
 
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
+    // A click on a tab: the same as writing its index.
     void tabCliccato(int i);
 };
 

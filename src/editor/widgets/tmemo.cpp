@@ -1,0 +1,431 @@
+#include "tmemo.h"
+
+#include "print/qt/testo_qt.h"
+#include "ttabbednotebook.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <climits>
+
+namespace vendrisa
+{
+
+namespace
+{
+
+// Line breaks of any kind become the memo's one line break.
+QString NormalizzaInterruzioni(QString t)
+{
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    t.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    t.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return t;
+}
+
+QString SoloCp1252(const QString& t)
+{
+    QString out;
+    out.reserve(t.size());
+    for (QChar c : t) {
+        if (RappresentabileCp1252(c))
+            out.append(c);
+    }
+    return out;
+}
+
+std::string ByteDaTesto(const QString& t)
+{
+    if (auto b = ACp1252(t))
+        return *b;
+    // Only a setPlainText from outside can bring such characters in; drop them.
+    return ACp1252(SoloCp1252(t)).value_or(std::string());
+}
+
+int LunghezzaPerLimite(const QString& t)
+{
+    int n = static_cast<int>(t.size());
+    for (QChar c : t) {
+        if (c == QLatin1Char('\n') || c == QChar::ParagraphSeparator)
+            ++n;
+    }
+    return n;
+}
+
+bool StessaOpzione(const QTextOption& a, const QTextOption& b)
+{
+    return a.wrapMode() == b.wrapMode() && a.flags() == b.flags() &&
+           a.tabStopDistance() == b.tabStopDistance() && a.alignment() == b.alignment() &&
+           a.textDirection() == b.textDirection();
+}
+
+} // namespace
+
+bool TMemo::Geometria::operator==(const Geometria& o) const
+{
+    return larghezza == o.larghezza && margine == o.margine && font == o.font &&
+           StessaOpzione(opzione, o.opzione);
+}
+
+TMemo::TMemo(int lunghezzaMassima, QWidget* parent)
+    : QPlainTextEdit(parent), lunghezzaMassima_(lunghezzaMassima)
+{
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Always shown, so that the line width never depends on the content.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab moves on to the next control, as in every other field.
+    setTabChangesFocus(true);
+    azzeraCache();
+    connect(document(), &QTextDocument::contentsChange, this, &TMemo::contenutoCambiato);
+    connect(this, &QPlainTextEdit::textChanged, this, &TMemo::cambiato);
+}
+
+int TMemo::larghezzaViewportPer(int larghezzaEsterna) const
+{
+    const int barra = verticalScrollBar()->sizeHint().width();
+    int spazio = 0;
+    QStyleOptionFrame opt;
+    initStyleOption(&opt);
+    if (frameStyle() != QFrame::NoFrame &&
+        style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, &opt, this))
+        spazio = style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, &opt, this);
+    return larghezzaEsterna - 2 * frameWidth() - barra - spazio;
+}
+
+int TMemo::larghezzaTesto() const
+{
+    if (isVisible())
+        return viewport()->width();
+    // A hidden page keeps the geometry it had when it was last shown; the memos fill the
+    // page area, which the nearest visible notebook knows as it is now.
+    for (QWidget* p = parentWidget(); p; p = p->parentWidget()) {
+        auto* nb = qobject_cast<TTabbedNotebook*>(p);
+        if (nb && nb->isVisible())
+            return larghezzaViewportPer(nb->larghezzaPagina());
+    }
+    return larghezzaViewportPer(width());
+}
+
+TMemo::Geometria TMemo::geometria() const
+{
+    Geometria g;
+    g.larghezza = larghezzaTesto();
+    g.font = document()->defaultFont();
+    g.opzione = document()->defaultTextOption();
+    g.margine = document()->documentMargin();
+    return g;
+}
+
+namespace
+{
+
+// The width QPlainTextDocumentLayout gives each line of a block.
+qreal LarghezzaRiga(int larghezza, const QFont& font, const QTextOption& opzione, qreal margine)
+{
+    qreal w = larghezza <= 0 ? qreal(INT_MAX) : qreal(larghezza);
+    w -= 2 * margine;
+    if (opzione.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
+        w -= QFontMetrics(font).horizontalAdvance(QChar(0x21B5));
+    return w;
+}
+
+} // namespace
+
+int TMemo::righeBlocco(const QString& testo, const Geometria& g) const
+{
+    QTextLayout layout(testo, g.font);
+    layout.setTextOption(g.opzione);
+    const qreal w = LarghezzaRiga(g.larghezza, g.font, g.opzione, g.margine);
+    int n = 0;
+    layout.beginLayout();
+    for (QTextLine riga = layout.createLine(); riga.isValid(); riga = layout.createLine()) {
+        riga.setLineWidth(w);
+        ++n;
+    }
+    layout.endLayout();
+    return n;
+}
+
+QStringList TMemo::righeTestoBlocco(const QString& testo, const Geometria& g) const
+{
+    QTextLayout layout(testo, g.font);
+    layout.setTextOption(g.opzione);
+    const qreal w = LarghezzaRiga(g.larghezza, g.font, g.opzione, g.margine);
+    QStringList righe;
+    layout.beginLayout();
+    for (QTextLine riga = layout.createLine(); riga.isValid(); riga = layout.createLine())
+        riga.setLineWidth(w);
+    layout.endLayout();
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine riga = layout.lineAt(i);
+        righe << testo.mid(riga.textStart(), riga.textLength());
+    }
+    return righe;
+}
+
+void TMemo::azzeraCache() const
+{
+    righePerBlocco_.assign(static_cast<size_t>(document()->blockCount()), -1);
+    sommaRighe_ = 0;
+    daRifare_ = document()->blockCount();
+}
+
+void TMemo::contenutoCambiato(int posizione, int /*rimossi*/, int aggiunti)
+{
+    // Only the blocks from the one holding the change's start to the one holding its end are
+    // new; the others keep their lines.
+    const QTextDocument* doc = document();
+    const int nuovi = doc->blockCount();
+    const int vecchi = static_cast<int>(righePerBlocco_.size());
+    const int delta = nuovi - vecchi;
+    const QTextBlock primoBlocco = doc->findBlock(posizione);
+    const QTextBlock ultimoBlocco = doc->findBlock(posizione + aggiunti);
+    const int primo = primoBlocco.isValid() ? primoBlocco.blockNumber() : nuovi - 1;
+    const int ultimo = ultimoBlocco.isValid() ? ultimoBlocco.blockNumber() : nuovi - 1;
+    const int ultimoVecchio = ultimo - delta;
+    if (primo < 0 || ultimo < primo || ultimoVecchio < primo || ultimoVecchio >= vecchi) {
+        azzeraCache();
+        return;
+    }
+    for (int i = primo; i <= ultimoVecchio; ++i) {
+        const int r = righePerBlocco_[static_cast<size_t>(i)];
+        if (r >= 0)
+            sommaRighe_ -= r;
+        else
+            --daRifare_;
+    }
+    const auto inizio = righePerBlocco_.begin() + primo;
+    righePerBlocco_.erase(inizio, righePerBlocco_.begin() + ultimoVecchio + 1);
+    righePerBlocco_.insert(righePerBlocco_.begin() + primo, static_cast<size_t>(ultimo - primo + 1),
+                           -1);
+    daRifare_ += ultimo - primo + 1;
+}
+
+void TMemo::aggiornaCache() const
+{
+    const Geometria g = geometria();
+    const QTextDocument* doc = document();
+    if (!(g == geometriaCache_) || static_cast<int>(righePerBlocco_.size()) != doc->blockCount()) {
+        geometriaCache_ = g;
+        azzeraCache();
+    }
+    if (daRifare_ == 0)
+        return;
+    const int n = static_cast<int>(righePerBlocco_.size());
+    auto rifai = [&](int i, const QTextBlock& b) {
+        const int r = righeBlocco(b.text(), g);
+        righePerBlocco_[static_cast<size_t>(i)] = r;
+        sommaRighe_ += r;
+        --daRifare_;
+    };
+    if (daRifare_ * 16 > n) {
+        int i = 0;
+        for (QTextBlock b = doc->begin(); b.isValid() && i < n; b = b.next(), ++i) {
+            if (righePerBlocco_[static_cast<size_t>(i)] < 0)
+                rifai(i, b);
+        }
+    } else {
+        for (int i = 0; i < n && daRifare_ > 0; ++i) {
+            if (righePerBlocco_[static_cast<size_t>(i)] < 0)
+                rifai(i, doc->findBlockByNumber(i));
+        }
+    }
+}
+
+Righe TMemo::righe() const
+{
+    const Geometria g = geometria();
+    Righe out;
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+        for (const QString& riga : righeTestoBlocco(b.text(), g))
+            out.push_back(ByteDaTesto(riga));
+    }
+    if (!out.empty() && out.back().empty())
+        out.pop_back();
+    return out;
+}
+
+int TMemo::numeroRighe() const
+{
+    aggiornaCache();
+    const bool ultimaVuota = document()->lastBlock().length() <= 1;
+    return static_cast<int>(sommaRighe_) - (ultimaVuota ? 1 : 0);
+}
+
+int TMemo::conteggioCaratteri() const
+{
+    const QTextDocument* doc = document();
+    // Every character but the block separators belongs to some line.
+    const int caratteri = doc->characterCount() - doc->blockCount();
+    return caratteri + 2 * numeroRighe();
+}
+
+int TMemo::lunghezzaPerLimite() const
+{
+    const QTextDocument* doc = document();
+    // Characters and separators, plus one more for each separator between blocks.
+    return doc->characterCount() + doc->blockCount() - 2;
+}
+
+QString TMemo::taglioPerLimite(const QString& testo) const
+{
+    if (lunghezzaMassima_ <= 0)
+        return testo;
+    const int selezione = LunghezzaPerLimite(textCursor().selectedText());
+    const int nuovo = LunghezzaPerLimite(testo);
+    if (nuovo <= selezione)
+        return testo; // does not grow the text, even past a limit a file brought in
+    const int libero = lunghezzaMassima_ - (lunghezzaPerLimite() - selezione);
+    int usato = 0;
+    int i = 0;
+    for (; i < testo.size(); ++i) {
+        const int c = testo.at(i) == QLatin1Char('\n') ? 2 : 1;
+        if (usato + c > libero)
+            break;
+        usato += c;
+    }
+    return testo.left(i);
+}
+
+void TMemo::cancella()
+{
+    clear();
+}
+
+void TMemo::aggiungiRiga(const std::string& r)
+{
+    QTextCursor c(document());
+    c.movePosition(QTextCursor::End);
+    QString testo = DaCp1252(r);
+    testo.append(QLatin1Char('\n'));
+    // A last line without its break gets one first, so that r starts a line of its own.
+    if (document()->lastBlock().length() > 1)
+        testo.prepend(QLatin1Char('\n'));
+    c.insertText(testo);
+}
+
+void TMemo::impostaRighe(const Righe& righe)
+{
+    QString testo;
+    size_t totale = 0;
+    for (const std::string& r : righe)
+        totale += r.size() + 1;
+    testo.reserve(static_cast<qsizetype>(totale));
+    for (const std::string& r : righe) {
+        testo += DaCp1252(r);
+        testo += QLatin1Char('\n');
+    }
+    setPlainText(testo);
+}
+
+void TMemo::keyPressEvent(QKeyEvent* e)
+{
+    if (!isReadOnly() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        if (taglioPerLimite(QStringLiteral("\n")).isEmpty()) {
+            e->accept();
+            return;
+        }
+        // Shift+Return would put a line separator inside the block: every break is a line.
+        if (e->modifiers() & Qt::ShiftModifier) {
+            QKeyEvent senzaShift(e->type(), e->key(), e->modifiers() & ~Qt::ShiftModifier,
+                                 e->text(), e->isAutoRepeat(), e->count());
+            QPlainTextEdit::keyPressEvent(&senzaShift);
+            e->setAccepted(senzaShift.isAccepted());
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(e);
+        return;
+    }
+    const QString t = e->text();
+    if (!isReadOnly() && !t.isEmpty() && (t.at(0).isPrint() || t.at(0) == QLatin1Char('\t'))) {
+        for (QChar c : t) {
+            if (!RappresentabileCp1252(c)) {
+                QApplication::beep();
+                e->accept();
+                return;
+            }
+        }
+        if (taglioPerLimite(t).size() < t.size()) {
+            e->accept();
+            return;
+        }
+    }
+    QPlainTextEdit::keyPressEvent(e);
+}
+
+void TMemo::inputMethodEvent(QInputMethodEvent* e)
+{
+    const QString arrivo = e->commitString();
+    if (arrivo.isEmpty() || isReadOnly()) {
+        QPlainTextEdit::inputMethodEvent(e);
+        return;
+    }
+    const QString ammesso = taglioPerLimite(SoloCp1252(NormalizzaInterruzioni(arrivo)));
+    if (ammesso == arrivo) {
+        QPlainTextEdit::inputMethodEvent(e);
+        return;
+    }
+    QInputMethodEvent ridotto(e->preeditString(), e->attributes());
+    ridotto.setCommitString(ammesso, e->replacementStart(), e->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&ridotto);
+    e->accept();
+}
+
+void TMemo::insertFromMimeData(const QMimeData* source)
+{
+    if (!source || !source->hasText() || isReadOnly())
+        return;
+    // Cut to fit, as a limited edit control does.
+    const QString testo = taglioPerLimite(SoloCp1252(NormalizzaInterruzioni(source->text())));
+    if (testo.isEmpty())
+        return;
+    insertPlainText(testo);
+    ensureCursorVisible();
+}
+
+void TMemo::focusInEvent(QFocusEvent* e)
+{
+    QPlainTextEdit::focusInEvent(e);
+    if (!dentro_) {
+        dentro_ = true;
+        emit entrata();
+    }
+}
+
+void TMemo::focusOutEvent(QFocusEvent* e)
+{
+    QPlainTextEdit::focusOutEvent(e);
+    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason)
+        return;
+    if (dentro_) {
+        dentro_ = false;
+        emit uscita();
+    }
+}
+
+int ContaCaratteri(const TMemo& memo)
+{
+    return memo.conteggioCaratteri();
+}
+
+int PercentualeMemo(const TMemo& memo)
+{
+    if (memo.lunghezzaMassima() <= 0)
+        return 0;
+    return static_cast<int>(static_cast<long long>(ContaCaratteri(memo)) * 100 /
+                            memo.lunghezzaMassima());
+}
+
+} // namespace vendrisa

@@ -1,0 +1,180 @@
+// A process saving a big card over an existing one is killed with SIGKILL at random
+// moments: the card on disk must always be a whole card, the old or the new one, and what
+// a killed save leaves behind must not get in the way of the next save.
+
+#include "card/errore_io.h"
+#include "card/formato.h"
+#include "cartella_temporanea.h"
+#include "processo_figlio.h"
+#include "schede_grandi.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <thread>
+
+using namespace vendrisa;
+using namespace vendrisa::prova;
+using Orologio = std::chrono::steady_clock;
+
+namespace
+{
+
+constexpr int Uccisioni = 200;
+#if defined(__SANITIZE_ADDRESS__)
+#define VENDRISA_CON_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VENDRISA_CON_SANITIZER 1
+#endif
+#endif
+#ifdef VENDRISA_CON_SANITIZER
+// The sanitizer build looks for memory errors, not for long saves; smaller cards keep the
+// 200 kills within the time of the normal build.
+constexpr size_t ByteMemo = 512u << 10;
+#else
+constexpr size_t ByteMemo = 2u << 20;
+#endif
+constexpr int OgniQuanteVd4 = 40; // run vd4 check on every 40th surviving file
+
+std::string LeggiByte(const std::string& nome)
+{
+    // One read of the whole size: a byte-wise iterator is slow in the sanitizer build.
+    std::ifstream f(nome, std::ios::binary | std::ios::ate);
+    std::string dati(f ? static_cast<size_t>(f.tellg()) : 0, '\0');
+    f.seekg(0);
+    f.read(dati.data(), static_cast<std::streamsize>(dati.size()));
+    return dati;
+}
+
+unsigned SemeDellaProva()
+{
+    if (const char* s = std::getenv("VENDRISA_SEME"))
+        return static_cast<unsigned>(std::strtoul(s, nullptr, 10));
+    return std::random_device{}();
+}
+
+template <class Insieme> Insieme Differenza(const Insieme& a, const Insieme& b)
+{
+    Insieme d;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::inserter(d, d.end()));
+    return d;
+}
+
+} // namespace
+
+TEST(Crash, SigkillDuranteIlSalvataggioLasciaLaSchedaVecchiaONuova)
+{
+    const unsigned seme = SemeDellaProva();
+    std::printf("seme %u (VENDRISA_SEME=%u per ripetere gli stessi ritardi)\n", seme, seme);
+    std::mt19937 caso(seme);
+
+    std::array<Scheda, NumeroVarianti> schede;
+    std::array<std::string, NumeroVarianti> byte;
+    for (int v = 0; v < NumeroVarianti; ++v) {
+        schede[static_cast<size_t>(v)] = SchedaGrande(v, ByteMemo);
+        byte[static_cast<size_t>(v)] = SerializzaScheda(schede[static_cast<size_t>(v)]);
+    }
+    // Three different cards, so that a save that returned and was then lost shows up.
+    ASSERT_NE(byte[0], byte[1]);
+    ASSERT_NE(byte[1], byte[2]);
+    ASSERT_NE(byte[0], byte[2]);
+
+    CartellaTemporanea cartella;
+    const std::string nome = "scheda.vd4";
+    const std::string file = cartella / nome;
+
+    // The kill delays span a few saves; one save in this process gives the scale.
+    const auto inizio = Orologio::now();
+    ScriviScheda(file, schede[0]);
+    const auto durataSalvataggio = Orologio::now() - inizio;
+    const auto ritardoMassimo =
+        std::max<Orologio::duration>(5 * durataSalvataggio / 2, std::chrono::milliseconds(2));
+    std::uniform_int_distribution<long long> ritardo(0, ritardoMassimo.count());
+
+    size_t attuale = 0; // variant now on disk
+    std::set<std::string> randagiPrecedenti;
+    int conRandagio = 0, vecchia = 0, nuova = 0, salvataggiCompiuti = 0, controlliVd4 = 0;
+
+    for (int giro = 0; giro < Uccisioni; ++giro) {
+        SCOPED_TRACE("giro " + std::to_string(giro));
+        const std::set<std::string> prima = cartella.voci();
+
+        const size_t primaVariante = (attuale + 1) % NumeroVarianti;
+        ProcessoFiglio figlio({VENDRISA_FIGLIO, "ciclo", file, std::to_string(primaVariante),
+                               std::to_string(ByteMemo)});
+        ASSERT_EQ(figlio.leggiByte(), 'R') << "the helper did not start";
+        std::this_thread::sleep_for(Orologio::duration(ritardo(caso)));
+        figlio.uccidi();
+        const std::string segnali = figlio.leggiTutto();
+        const int stato = figlio.attendi();
+        ASSERT_TRUE(WIFSIGNALED(stato) && WTERMSIG(stato) == SIGKILL)
+            << "the helper ended on its own, status " << stato;
+        const auto compiuti = static_cast<size_t>(std::count(segnali.begin(), segnali.end(), '.'));
+        salvataggiCompiuti += static_cast<int>(compiuti);
+
+        // The last save that returned is on disk, or the one after it if the kill fell
+        // between its rename and its report; anything else is a torn or lost save.
+        const std::string suDisco = LeggiByte(file);
+        const auto trovata = std::find(byte.begin(), byte.end(), suDisco);
+        ASSERT_NE(trovata, byte.end()) << "not a whole card: " << suDisco.size() << " bytes";
+        const auto variante = static_cast<size_t>(trovata - byte.begin());
+        const size_t attesa = (attuale + compiuti) % NumeroVarianti;
+        ASSERT_TRUE(variante == attesa || variante == (attesa + 1) % NumeroVarianti)
+            << "variant " << variante << " on disk after " << compiuti
+            << " completed saves starting from " << attuale;
+        (variante == attesa ? vecchia : nuova)++;
+
+        const RisultatoLettura letta = LeggiScheda(file);
+        ASSERT_TRUE(letta.ok()) << letta.errore.descrizione();
+        ASSERT_TRUE(letta.scheda == schede[variante]);
+
+        if (giro % OgniQuanteVd4 == 0) {
+            ASSERT_STRNE(VENDRISA_VD4, "") << "vd4 was not built";
+            const EsitoProgramma esito = EseguiProgramma({VENDRISA_VD4, "check", file});
+            EXPECT_EQ(esito.codice, 0) << esito.uscita;
+            EXPECT_NE(esito.uscita.find("ok"), std::string::npos) << esito.uscita;
+            ++controlliVd4;
+        }
+
+        const std::set<std::string> dopo = cartella.voci();
+        ASSERT_TRUE(dopo.count(nome));
+        std::set<std::string> randagi = Differenza(dopo, prima);
+        randagi.erase(nome);
+        ASSERT_LE(randagi.size(), 1u) << "more than one stray file after one kill";
+        conRandagio += static_cast<int>(randagi.size());
+
+        // The next save goes through, whatever the killed one left behind, and leaves no
+        // file of its own.
+        const size_t prossima = (variante + 1) % NumeroVarianti;
+        ASSERT_NO_THROW(ScriviScheda(file, schede[prossima]));
+        ASSERT_EQ(LeggiByte(file), byte[prossima]);
+        EXPECT_TRUE(Differenza(cartella.voci(), dopo).empty()) << "the save left a file";
+        attuale = prossima;
+
+        // Keep the last kill's stray for the next round to stumble on; drop older ones so
+        // that the folder does not fill the disk.
+        for (const auto& r : randagiPrecedenti)
+            std::remove((cartella / r).c_str());
+        randagiPrecedenti = randagi;
+    }
+
+    std::printf("%d uccisioni: %d con la scheda di prima, %d con quella nuova, %d con un file "
+                "temporaneo rimasto; %d salvataggi compiuti dal figlio; vd4 check %d volte; "
+                "un salvataggio di %zu byte: %.1f ms\n",
+                Uccisioni, vecchia, nuova, conRandagio, salvataggiCompiuti, controlliVd4,
+                byte[0].size(),
+                std::chrono::duration<double, std::milli>(durataSalvataggio).count());
+    // The delays are meant to land inside saves; if none did, the test proved nothing.
+    EXPECT_GT(conRandagio + nuova, 0);
+}

@@ -1,0 +1,360 @@
+// The temporary file of a save: created exclusively in the target's folder, never through a
+// planted link, never clashing with another process's save; links to a card stay links;
+// permission bits are the old file's or the usual default.
+
+#include "card/errore_io.h"
+#include "card/file_sicuro.h"
+#include "card/formato.h"
+#include "cartella_temporanea.h"
+#include "processo_figlio.h"
+#include "schede_grandi.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+
+using namespace vendrisa;
+using namespace vendrisa::prova;
+
+namespace
+{
+
+std::string LeggiByte(const std::string& nome)
+{
+    // One read of the whole size: a byte-wise iterator is slow in the sanitizer build.
+    std::ifstream f(nome, std::ios::binary | std::ios::ate);
+    std::string dati(f ? static_cast<size_t>(f.tellg()) : 0, '\0');
+    f.seekg(0);
+    f.read(dati.data(), static_cast<std::streamsize>(dati.size()));
+    return dati;
+}
+
+void ScriviByte(const std::string& nome, const std::string& dati)
+{
+    std::ofstream(nome, std::ios::binary) << dati;
+}
+
+bool ELink(const std::string& nome)
+{
+    struct stat st {
+    };
+    return lstat(nome.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::string DestinazioneLink(const std::string& nome)
+{
+    char buf[4096];
+    const ssize_t n = readlink(nome.c_str(), buf, sizeof buf);
+    return n < 0 ? std::string() : std::string(buf, static_cast<size_t>(n));
+}
+
+std::set<std::string> Voci(const std::string& cartella)
+{
+    std::set<std::string> nomi;
+    for (const auto& v : std::filesystem::directory_iterator(cartella))
+        nomi.insert(v.path().filename().string());
+    return nomi;
+}
+
+mode_t Modo(const std::string& nome)
+{
+    struct stat st {
+    };
+    EXPECT_EQ(stat(nome.c_str(), &st), 0) << nome;
+    return st.st_mode & 07777;
+}
+
+class UmaskTemporanea
+{
+public:
+    explicit UmaskTemporanea(mode_t m) : vecchia_(umask(m)) {}
+    ~UmaskTemporanea() { umask(vecchia_); }
+
+private:
+    mode_t vecchia_;
+};
+
+Scheda SchedaPiccola(const char* titolo)
+{
+    Scheda s;
+    s.valore(Campo::ETitolo) = titolo;
+    s.righe(Campo::MDescriz) = {"prima riga", "seconda"};
+    return s;
+}
+
+} // namespace
+
+// ---- Two processes saving at once --------------------------------------------------------
+
+struct CasoConcorrenza {
+    const char* nome;
+    bool stessoFile;
+};
+
+class DueSalvataggi : public ::testing::TestWithParam<CasoConcorrenza>
+{
+};
+
+TEST_P(DueSalvataggi, NonSiScontrano)
+{
+    constexpr size_t Byte = 256u << 10;
+    constexpr int Volte = 30;
+    CartellaTemporanea cartella;
+    const std::string fileA = cartella / "a.vd4";
+    const std::string fileB = GetParam().stessoFile ? fileA : cartella / "b.vd4";
+    ScriviScheda(fileA, SchedaPiccola("vecchia"));
+    if (fileB != fileA)
+        ScriviScheda(fileB, SchedaPiccola("vecchia"));
+
+    const std::string byte = std::to_string(Byte), volte = std::to_string(Volte);
+    ProcessoFiglio primo({VENDRISA_FIGLIO, "ripeti", fileA, "0", byte, volte});
+    ProcessoFiglio secondo({VENDRISA_FIGLIO, "ripeti", fileB, "1", byte, volte});
+    // Both have built their card before either starts saving.
+    ASSERT_EQ(primo.leggiByte(), 'R');
+    ASSERT_EQ(secondo.leggiByte(), 'R');
+    primo.scrivi("G");
+    secondo.scrivi("G");
+    const int statoPrimo = primo.attendi();
+    const int statoSecondo = secondo.attendi();
+    EXPECT_TRUE(WIFEXITED(statoPrimo) && WEXITSTATUS(statoPrimo) == 0) << statoPrimo;
+    EXPECT_TRUE(WIFEXITED(statoSecondo) && WEXITSTATUS(statoSecondo) == 0) << statoSecondo;
+
+    const std::string attesoA = SerializzaScheda(SchedaGrande(0, Byte));
+    const std::string attesoB = SerializzaScheda(SchedaGrande(1, Byte));
+    if (GetParam().stessoFile) {
+        const std::string suDisco = LeggiByte(fileA);
+        EXPECT_TRUE(suDisco == attesoA || suDisco == attesoB)
+            << "not one whole card: " << suDisco.size() << " bytes";
+        EXPECT_EQ(cartella.voci(), (std::set<std::string>{"a.vd4"}));
+    } else {
+        EXPECT_TRUE(LeggiByte(fileA) == attesoA);
+        EXPECT_TRUE(LeggiByte(fileB) == attesoB);
+        EXPECT_EQ(cartella.voci(), (std::set<std::string>{"a.vd4", "b.vd4"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cartella, DueSalvataggi,
+                         ::testing::Values(CasoConcorrenza{"StessoFile", true},
+                                           CasoConcorrenza{"FileDiversi", false}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+// ---- A link planted at the name of the temporary file ----------------------------------
+
+namespace
+{
+
+// The real operations, except that the first temporary name is one an attacker could have
+// guessed; records what was created.
+class NomePrevedibile : public OperazioniPosix
+{
+public:
+    std::string suffissoCasuale() override
+    {
+        return chiesti_++ == 0 ? "PREVISTO" : OperazioniPosix::suffissoCasuale();
+    }
+    int apri(const std::string& percorso, int flag, mode_t modo, int& fd) override
+    {
+        if (flag & O_CREAT)
+            creati.push_back(percorso);
+        return OperazioniPosix::apri(percorso, flag, modo, fd);
+    }
+    std::vector<std::string> creati;
+
+private:
+    int chiesti_ = 0;
+};
+
+enum class Trappola { LinkAFileAltrui, LinkPendente, LinkAllaSchedaStessa, FileAltrui };
+
+struct CasoTrappola {
+    const char* nome;
+    Trappola trappola;
+};
+
+} // namespace
+
+class LinkPiantato : public ::testing::TestWithParam<CasoTrappola>
+{
+};
+
+TEST_P(LinkPiantato, NonVieneSeguito)
+{
+    CartellaTemporanea cartella, altrove;
+    const std::string file = cartella / "scheda.vd4";
+    const std::string previsto = cartella / ".scheda.vd4.PREVISTO.tmp";
+    const std::string vittima = altrove / "vittima";
+    const std::string pendente = altrove / "creato";
+    const std::string contenutoVittima = "da non toccare\n";
+
+    ScriviScheda(file, SchedaPiccola("vecchia"));
+    const std::string vecchia = LeggiByte(file);
+    ScriviByte(vittima, contenutoVittima);
+
+    std::string bersaglio;
+    switch (GetParam().trappola) {
+    case Trappola::LinkAFileAltrui:
+        bersaglio = vittima;
+        break;
+    case Trappola::LinkPendente:
+        bersaglio = pendente;
+        break;
+    case Trappola::LinkAllaSchedaStessa:
+        bersaglio = file;
+        break;
+    case Trappola::FileAltrui:
+        break;
+    }
+    if (bersaglio.empty())
+        ScriviByte(previsto, contenutoVittima);
+    else
+        ASSERT_EQ(symlink(bersaglio.c_str(), previsto.c_str()), 0);
+
+    const Scheda nuova = SchedaPiccola("nuova");
+    NomePrevedibile op;
+    {
+        SostituzioneOperazioni sostituzione(op);
+        ASSERT_NO_THROW(ScriviScheda(file, nuova));
+    }
+    // The guessed name was tried first, so the trap was really in the way.
+    ASSERT_FALSE(op.creati.empty());
+    EXPECT_EQ(op.creati.front(), previsto);
+
+    const RisultatoLettura letta = LeggiScheda(file);
+    ASSERT_TRUE(letta.ok());
+    EXPECT_TRUE(letta.scheda == nuova);
+    EXPECT_FALSE(ELink(file));
+    EXPECT_EQ(LeggiByte(vittima), contenutoVittima);
+    EXPECT_NE(access(pendente.c_str(), F_OK), 0) << "a file was created through the link";
+    if (bersaglio.empty()) {
+        EXPECT_EQ(LeggiByte(previsto), contenutoVittima);
+    } else {
+        EXPECT_TRUE(ELink(previsto));
+        EXPECT_EQ(DestinazioneLink(previsto), bersaglio);
+    }
+    EXPECT_EQ(cartella.voci(), (std::set<std::string>{"scheda.vd4", ".scheda.vd4.PREVISTO.tmp"}));
+    EXPECT_NE(LeggiByte(file), vecchia);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NomeTemporaneo, LinkPiantato,
+    ::testing::Values(CasoTrappola{"LinkAFileAltrui", Trappola::LinkAFileAltrui},
+                      CasoTrappola{"LinkPendente", Trappola::LinkPendente},
+                      CasoTrappola{"LinkAllaSchedaStessa", Trappola::LinkAllaSchedaStessa},
+                      CasoTrappola{"FileAltrui", Trappola::FileAltrui}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+// ---- Saving through a link to a card ---------------------------------------------------
+
+struct CasoLink {
+    const char* nome;
+    const char* scheda; // where the card really is, under the test's folder
+    // The links, first the one saved through: {link, its content}; a content starting with
+    // "/" is made absolute within the test's folder.
+    std::vector<std::pair<const char*, const char*>> link;
+    bool schedaEsiste;
+};
+
+class SalvataggioAttraversoLink : public ::testing::TestWithParam<CasoLink>
+{
+};
+
+TEST_P(SalvataggioAttraversoLink, SostituisceLaSchedaETieneIlLink)
+{
+    const CasoLink& caso = GetParam();
+    CartellaTemporanea cartella;
+    const auto contenutoDi = [&](const char* c) {
+        return c[0] == '/' ? cartella.percorso() + c : std::string(c);
+    };
+    ASSERT_EQ(mkdir((cartella / "vere").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((cartella / "link").c_str(), 0755), 0);
+    const std::string scheda = cartella / caso.scheda;
+    if (caso.schedaEsiste) {
+        ScriviScheda(scheda, SchedaPiccola("vecchia"));
+        ASSERT_EQ(chmod(scheda.c_str(), 0640), 0);
+    }
+    for (const auto& [link, contenuto] : caso.link)
+        ASSERT_EQ(symlink(contenutoDi(contenuto).c_str(), (cartella / link).c_str()), 0) << link;
+    auto atteseVere = Voci(cartella / "vere");
+    atteseVere.insert(std::filesystem::path(scheda).filename().string());
+    const auto atteseLink = Voci(cartella / "link");
+
+    const Scheda nuova = SchedaPiccola("nuova");
+    const std::string salvaCon = cartella / caso.link.front().first;
+    ASSERT_NO_THROW(ScriviScheda(salvaCon, nuova));
+
+    for (const auto& [link, contenuto] : caso.link) {
+        EXPECT_TRUE(ELink(cartella / link)) << link << " is no longer a link";
+        EXPECT_EQ(DestinazioneLink(cartella / link), contenutoDi(contenuto));
+    }
+    EXPECT_FALSE(ELink(scheda));
+    EXPECT_EQ(LeggiByte(scheda), SerializzaScheda(nuova));
+    if (caso.schedaEsiste) {
+        EXPECT_EQ(Modo(scheda), 0640u);
+    }
+    const RisultatoLettura letta = LeggiScheda(salvaCon);
+    ASSERT_TRUE(letta.ok());
+    EXPECT_TRUE(letta.scheda == nuova);
+    // No temporary file left in either folder.
+    EXPECT_EQ(Voci(cartella / "vere"), atteseVere);
+    EXPECT_EQ(Voci(cartella / "link"), atteseLink);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Link, SalvataggioAttraversoLink,
+    ::testing::Values(
+        CasoLink{"Assoluto", "vere/s.vd4", {{"link/l.vd4", "/vere/s.vd4"}}, true},
+        CasoLink{"Relativo", "vere/s.vd4", {{"link/l.vd4", "../vere/s.vd4"}}, true},
+        CasoLink{"NellaStessaCartella", "vere/s.vd4", {{"vere/l.vd4", "s.vd4"}}, true},
+        CasoLink{"Catena",
+                 "vere/s.vd4",
+                 {{"link/l1.vd4", "l2.vd4"}, {"link/l2.vd4", "../vere/s.vd4"}},
+                 true},
+        CasoLink{"SchedaNonAncoraCreata", "vere/s.vd4", {{"link/l.vd4", "../vere/s.vd4"}}, false}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+// ---- Permission bits --------------------------------------------------------------------
+
+class FileNuovo : public ::testing::TestWithParam<mode_t>
+{
+};
+
+TEST_P(FileNuovo, HaIPermessiDiDefault)
+{
+    CartellaTemporanea cartella;
+    const std::string file = cartella / "nuova.vd4";
+    {
+        UmaskTemporanea maschera(GetParam());
+        ScriviScheda(file, SchedaPiccola("nuova"));
+    }
+    EXPECT_EQ(Modo(file), 0666u & ~GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Umask, FileNuovo, ::testing::Values(0022, 0027, 0077, 0002, 0000));
+
+class FileEsistente : public ::testing::TestWithParam<mode_t>
+{
+};
+
+TEST_P(FileEsistente, TieneIlSuoModo)
+{
+    CartellaTemporanea cartella;
+    const std::string file = cartella / "vecchia.vd4";
+    ScriviScheda(file, SchedaPiccola("vecchia"));
+    ASSERT_EQ(chmod(file.c_str(), GetParam()), 0);
+    {
+        // A umask that would give other bits, so that the bits can only come from the file.
+        UmaskTemporanea maschera(0077);
+        ScriviScheda(file, SchedaPiccola("nuova"));
+    }
+    EXPECT_EQ(Modo(file), GetParam());
+    EXPECT_EQ(LeggiByte(file), SerializzaScheda(SchedaPiccola("nuova")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modo, FileEsistente,
+                         ::testing::Values(0600, 0640, 0644, 0604, 0660, 0666, 0750));

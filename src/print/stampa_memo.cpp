@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
 namespace vendrisa
 {
@@ -10,17 +9,16 @@ namespace vendrisa
 namespace
 {
 
-// Cuts tried after the whole line: every k < n where L[k] or L[k+1] (1-based) is a blank,
-// in ascending order.
-std::vector<size_t> TagliPossibili(const std::string& riga)
+// Cuts tried after the whole line are the k < n where L[k] or L[k+1] (1-based) is a blank.
+// The largest such cut not above j, or 0; found by looking back from j, so only the part of
+// the line near j is read.
+size_t TaglioFinoA(const std::string& riga, size_t j)
 {
-    std::vector<size_t> tagli;
-    const size_t n = riga.size();
-    for (size_t k = 1; k < n; ++k) {
+    for (size_t k = j; k > 0; --k) {
         if (riga[k - 1] == ' ' || riga[k] == ' ')
-            tagli.push_back(k);
+            return k;
     }
-    return tagli;
+    return 0;
 }
 
 class Riflusso
@@ -67,22 +65,37 @@ private:
 
     // The first candidate, from the end of the line, whose A + " " + L[1..k] fits is the
     // longest fitting one, because the widths of prefixes never shrink as they grow. So search
-    // from the short end: gallop over the candidates, then bisect. Every measurement is
-    // of a short candidate except when A itself is long, and their number is logarithmic.
+    // from the short end: gallop over the line, then bisect, each probe j standing for the
+    // largest cut not above it. Every measurement is short unless A itself is long, their
+    // number is logarithmic, and the line is never scanned as a whole.
     size_t TaglioPiuLungo(size_t base, const std::string& riga)
     {
-        const std::vector<size_t> tagli = TagliPossibili(riga);
-        auto entra = [&](size_t i) {
+        const size_t n = riga.size();
+        auto entra = [&](size_t k) {
             candidato_.assign(accumulo_, 0, base);
-            candidato_.append(riga, 0, tagli[i]);
+            candidato_.append(riga, 0, k);
             return Entra(candidato_);
         };
-        if (tagli.empty() || !entra(0))
+        if (n < 2)
             return 0;
-        size_t dentro = 0;           // fits
-        size_t fuori = tagli.size(); // first known not to fit (or one past the end)
-        for (size_t passo = 1; dentro + passo < tagli.size(); passo *= 2) {
-            if (!entra(dentro + passo)) {
+        size_t taglio = TaglioFinoA(riga, 1);
+        size_t j = 1; // probes run over 1 .. n - 1
+        if (taglio == 0) {
+            // The smallest cut lies beyond 1: find it once, so that every probe has one.
+            const size_t blank = riga.find(' ', 1);
+            if (blank == std::string::npos)
+                return 0;
+            j = blank;
+            taglio = j;
+        }
+        if (!entra(taglio))
+            return 0;
+        // Invariant: the cut for probe `dentro` fits; probes at or past `fuori` do not.
+        size_t dentro = j;
+        size_t fuori = n;
+        for (size_t passo = 1; dentro + passo < n; passo *= 2) {
+            const size_t k = TaglioFinoA(riga, dentro + passo);
+            if (!entra(k)) {
                 fuori = dentro + passo;
                 break;
             }
@@ -90,12 +103,12 @@ private:
         }
         while (fuori - dentro > 1) {
             const size_t mezzo = dentro + (fuori - dentro) / 2;
-            if (entra(mezzo))
+            if (entra(TaglioFinoA(riga, mezzo)))
                 dentro = mezzo;
             else
                 fuori = mezzo;
         }
-        return tagli[dentro];
+        return TaglioFinoA(riga, dentro);
     }
 
     Impaginazione& impaginazione_;

@@ -4,7 +4,7 @@
 
 #include "card/formato.h"
 
-#include <exception>
+#include <new>
 
 namespace vendrisa::cli
 {

@@ -14,19 +14,18 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
+namespace
+{
 
 const QMap<QChar, QRgb>& tavolozza()
 {
     static const QMap<QChar, QRgb> t{
-        {'k', qRgb(0x00, 0x00, 0x00)}, {'w', qRgb(0xff, 0xff, 0xff)},
-        {'l', qRgb(0x80, 0x80, 0x80)}, {'s', qRgb(0xc0, 0xc0, 0xc0)},
-        {'S', qRgb(0xe4, 0xe4, 0xe4)}, {'d', qRgb(0x60, 0x60, 0x60)},
-        {'b', qRgb(0x10, 0x40, 0xd0)}, {'D', qRgb(0x00, 0x20, 0x80)},
-        {'g', qRgb(0x10, 0xa0, 0x10)}, {'y', qRgb(0xff, 0xd8, 0x40)},
-        {'Y', qRgb(0xff, 0xf0, 0x98)}, {'o', qRgb(0xc8, 0x90, 0x10)},
-        {'B', qRgb(0x7a, 0x48, 0x1c)}, {'n', qRgb(0xb0, 0x74, 0x38)},
-        {'r', qRgb(0xd0, 0x10, 0x10)}, {'R', qRgb(0x80, 0x00, 0x00)},
+        {'k', qRgb(0x00, 0x00, 0x00)}, {'w', qRgb(0xff, 0xff, 0xff)}, {'l', qRgb(0x80, 0x80, 0x80)},
+        {'s', qRgb(0xc0, 0xc0, 0xc0)}, {'S', qRgb(0xe4, 0xe4, 0xe4)}, {'d', qRgb(0x60, 0x60, 0x60)},
+        {'b', qRgb(0x10, 0x40, 0xd0)}, {'D', qRgb(0x00, 0x20, 0x80)}, {'g', qRgb(0x10, 0xa0, 0x10)},
+        {'y', qRgb(0xff, 0xd8, 0x40)}, {'Y', qRgb(0xff, 0xf0, 0x98)}, {'o', qRgb(0xc8, 0x90, 0x10)},
+        {'B', qRgb(0x7a, 0x48, 0x1c)}, {'n', qRgb(0xb0, 0x74, 0x38)}, {'r', qRgb(0xd0, 0x10, 0x10)},
+        {'R', qRgb(0x80, 0x00, 0x00)},
     };
     return t;
 }
@@ -37,9 +36,9 @@ void salvaMappa(const QString& cartella, const QString& nome, const Mappa& m)
 {
     QImage img(16, 16, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
-    QString svg = QStringLiteral(
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" "
-        "viewBox=\"0 0 16 16\" shape-rendering=\"crispEdges\">\n");
+    QString svg =
+        QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" "
+                       "viewBox=\"0 0 16 16\" shape-rendering=\"crispEdges\">\n");
     if (m.size() != 16)
         std::fprintf(stderr, "%s: %zu rows\n", qPrintable(nome), m.size());
     for (int y = 0; y < int(m.size()); ++y) {
@@ -52,10 +51,11 @@ void salvaMappa(const QString& cartella, const QString& nome, const Mappa& m)
                 continue;
             const QRgb col = tavolozza().value(c);
             img.setPixel(x, y, col);
-            svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"1\" height=\"1\" fill=\"%3\"/>\n")
-                       .arg(x)
-                       .arg(y)
-                       .arg(QColor(col).name());
+            svg +=
+                QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"1\" height=\"1\" fill=\"%3\"/>\n")
+                    .arg(x)
+                    .arg(y)
+                    .arg(QColor(col).name());
         }
     }
     svg += "</svg>\n";
@@ -74,7 +74,10 @@ void sovrapponi(Mappa& sotto, const Mappa& sopra, int dx, int dy)
                 sotto[y + dy][x + dx] = sopra[y][x];
 }
 
-Mappa vuota() { return Mappa(16, QString(16, '.')); }
+Mappa vuota()
+{
+    return Mappa(16, QString(16, '.'));
+}
 
 void iconeBarra(const QString& c)
 {

@@ -1,0 +1,138 @@
+#include "dialoghi_qt.h"
+
+#include "taboutbox.h"
+#include "tapplication.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+
+namespace vendrisa
+{
+
+namespace
+{
+
+QMessageBox::Icon iconaDi(Dialoghi::Icona icona)
+{
+    switch (icona) {
+    case Dialoghi::Icona::Informazione:
+        return QMessageBox::Information;
+    case Dialoghi::Icona::Avviso:
+        return QMessageBox::Warning;
+    case Dialoghi::Icona::Domanda:
+        return QMessageBox::Question;
+    case Dialoghi::Icona::Errore:
+        return QMessageBox::Critical;
+    case Dialoghi::Icona::Nessuna:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+Dialoghi::Risposta DialoghiQt::messaggio(QWidget* padre, const QString& testo,
+                                         const QString& titolo, Pulsanti pulsanti, Icona icona)
+{
+    QMessageBox box(iconaDi(icona), titolo, testo, QMessageBox::NoButton, padre);
+    box.setTextFormat(Qt::PlainText);
+    switch (pulsanti) {
+    case Pulsanti::SiNoAnnulla:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+    case Pulsanti::OkAnnulla:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+    case Pulsanti::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+        break;
+    }
+    box.exec();
+    switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Yes:
+        return Risposta::Si;
+    case QMessageBox::No:
+        return Risposta::No;
+    case QMessageBox::Ok:
+        return Risposta::Ok;
+    default:
+        break;
+    }
+    // Closed some other way: the box's escape answer.
+    return pulsanti == Pulsanti::Ok ? Risposta::Ok : Risposta::Annulla;
+}
+
+void DialoghiQt::ConfiguraDialogoFile(QFileDialog& dialogo, const OpzioniFile& opzioni)
+{
+    dialogo.setWindowTitle(opzioni.titolo);
+    // Qt's own dialog: it honours every setting below and speaks Italian with qtbase_it.
+    dialogo.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialogo.setAcceptMode(opzioni.salva ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // Open takes a name that does not exist too; the open command reports it.
+    dialogo.setFileMode(QFileDialog::AnyFile);
+    // Save as asks its own overwrite question.
+    dialogo.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialogo.setNameFilter(opzioni.filtro);
+    dialogo.setDefaultSuffix(opzioni.estensione);
+    dialogo.setDirectory(opzioni.cartellaIniziale.isEmpty() ? QStringLiteral(".")
+                                                            : opzioni.cartellaIniziale);
+    if (!opzioni.nomeIniziale.isEmpty())
+        dialogo.selectFile(opzioni.nomeIniziale);
+}
+
+QString DialoghiQt::nomeFile(QWidget* padre, const OpzioniFile& opzioni)
+{
+    QFileDialog dialogo(padre);
+    ConfiguraDialogoFile(dialogo, opzioni);
+    if (dialogo.exec() != QDialog::Accepted)
+        return {};
+    const QStringList scelti = dialogo.selectedFiles();
+    return scelti.isEmpty() ? QString() : scelti.first();
+}
+
+void DialoghiQt::ConfiguraDialogoStampa(QPrintDialog& dialogo)
+{
+    // Printer, its settings and copies; the card is always printed whole.
+    auto opzioni = dialogo.options();
+    opzioni &= ~(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintSelection |
+                 QAbstractPrintDialog::PrintCurrentPage);
+    opzioni |= QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize;
+    dialogo.setOptions(opzioni);
+    dialogo.setPrintRange(QAbstractPrintDialog::AllPages);
+}
+
+bool DialoghiQt::stampa(QWidget* padre, QPrinter& stampante)
+{
+    QPrintDialog dialogo(&stampante, padre);
+    ConfiguraDialogoStampa(dialogo);
+    return dialogo.exec() == QDialog::Accepted;
+}
+
+void DialoghiQt::informazioni(QWidget* /*padre*/)
+{
+    if (informazioni_)
+        informazioni_->exec();
+}
+
+void DialoghiQt::errore(QWidget* padre, const QString& messaggio)
+{
+    MostraBoxErrore(padre, messaggio);
+}
+
+void MostraBoxErrore(QWidget* padre, const QString& messaggio)
+{
+    QMessageBox box(QMessageBox::Critical, TApplication::titolo(), TestoErrore(messaggio),
+                    QMessageBox::Ok, padre);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+} // namespace vendrisa

@@ -1,0 +1,36 @@
+#pragma once
+// The about box: shown modally at start-up and from the help menu, created once and kept.
+
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace vendrisa
+{
+
+class TAboutBox : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TAboutBox(QWidget* parent = nullptr);
+
+    // Sets the six texts, then shows the box modally; the result is ignored.
+    void FormCreate();
+
+    void setVisible(bool visibile) override;
+
+    QFrame* Panel1;
+    QLabel* ProgramIcon;
+    QLabel *Product1, *Product2, *Version1, *Version2, *LabelUfficio, *LabelProgetto;
+    QPushButton* OKButton;
+
+private:
+    void ImpostaTesti();
+    void centra();
+
+    bool giaMostrato_ = false;
+};
+
+} // namespace vendrisa

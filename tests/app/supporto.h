@@ -1,0 +1,84 @@
+#pragma once
+// Stand-ins for the dialogs and the help, and a way to answer a modal window from inside its
+// own loop.
+
+#include "app/tapplication.h"
+#include "editor/servizi.h"
+
+#include <QApplication>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace vendrisa::test
+{
+
+class DialoghiFinti : public Dialoghi
+{
+public:
+    Risposta messaggio(QWidget*, const QString&, const QString&, Pulsanti, Icona) override
+    {
+        return Risposta::Ok;
+    }
+    QString nomeFile(QWidget*, const OpzioniFile&) override { return {}; }
+    bool stampa(QWidget*, QPrinter&) override { return false; }
+    void informazioni(QWidget*) override { ++informazioni_; }
+    void errore(QWidget*, const QString& messaggio) override
+    {
+        errori.append(messaggio);
+        // What the box would show, so that tests read the text the user sees.
+        testiMostrati.append(TestoErrore(messaggio));
+    }
+
+    QStringList errori;
+    QStringList testiMostrati;
+    int informazioni_ = 0;
+};
+
+class AiutoFinto : public Aiuto
+{
+public:
+    void contenuto() override { ++contenuti; }
+    void argomento(int contesto) override { argomenti.append(contesto); }
+    void esci() override { ++uscite; }
+
+    int contenuti = 0;
+    QList<int> argomenti;
+    int uscite = 0;
+};
+
+// Calls azione with the modal window as soon as one is up (polled from the event loop, so a
+// test can answer a dialog that exec() is about to show).
+inline void QuandoModale(std::function<void(QWidget*)> azione, int tentativi = 500)
+{
+    QTimer::singleShot(0, qApp, [azione, tentativi]() {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w && w->isVisible())
+            azione(w);
+        else if (tentativi > 0)
+            QTimer::singleShot(10, qApp,
+                               [azione, tentativi]() { QuandoModale(azione, tentativi - 1); });
+    });
+}
+
+inline TApplication* app()
+{
+    return static_cast<TApplication*>(QCoreApplication::instance());
+}
+
+} // namespace vendrisa::test
+
+// A QtTest main over our application object, so that its notify() and F1 rule are in force.
+#define VENDRISA_TEST_MAIN(Classe)                                                                 \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        vendrisa::TApplication app(argc, argv);                                                    \
+        Classe t;                                                                                  \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&t, argc, argv);                                                       \
+    }

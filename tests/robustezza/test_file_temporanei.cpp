@@ -256,13 +256,15 @@ INSTANTIATE_TEST_SUITE_P(
 struct CasoLink {
     const char* nome;
     const char* scheda; // where the card really is, under the test's folder
-    // The links, first the one saved through: {link, its content};
-    void PrintTo(const CasoLink& c, std::ostream* os) { *os << c.nome; }
-    a content starting with
-        // "/" is made absolute within the test's folder.
-        std::vector<std::pair<const char*, const char*>>
-            link;
+    // The links, first the one saved through, each with its content; a content starting
+    // with "/" is made absolute within the test's folder.
+    std::vector<std::pair<const char*, const char*>> link;
 };
+
+void PrintTo(const CasoLink& c, std::ostream* os)
+{
+    *os << c.nome;
+}
 
 class SalvataggioAttraversoLink : public ::testing::TestWithParam<CasoLink>
 {

@@ -336,26 +336,32 @@ void TMaskEdit::mouseReleaseEvent(QMouseEvent* e)
 
 void TMaskEdit::contextMenuEvent(QContextMenuEvent* e)
 {
-    QMenu* menu = createStandardContextMenu();
-    for (QAction* a : menu->actions()) {
-        const QString nome = a->objectName();
-        if (a->isSeparator())
-            continue;
-        a->disconnect(this);
-        if (nome == QLatin1String("edit-cut"))
-            connect(a, &QAction::triggered, this, &TMaskEdit::taglia);
-        else if (nome == QLatin1String("edit-copy"))
-            connect(a, &QAction::triggered, this, &TMaskEdit::copia);
-        else if (nome == QLatin1String("edit-paste"))
-            connect(a, &QAction::triggered, this, &TMaskEdit::incolla);
-        else if (nome == QLatin1String("edit-delete"))
-            connect(a, &QAction::triggered, this, [this] { cancellaSelezioneOPosizione(false); });
-        else if (nome == QLatin1String("select-all"))
-            connect(a, &QAction::triggered, this, &TMaskEdit::selezionaTutto);
-        else
-            menu->removeAction(a); // undo, redo and anything that edits behind the mask
-    }
+    // Qt's own menu would cut, paste and undo behind the mask: the same entries (in Qt's
+    // translated words) go through it instead; there is nothing to undo.
+    auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    auto voce = [&](const char* testo, QKeySequence::StandardKey tasto, bool attiva, auto azione) {
+        QString t = QCoreApplication::translate("QLineEdit", testo);
+        const QString scorciatoia = QKeySequence(tasto).toString(QKeySequence::NativeText);
+        if (!scorciatoia.isEmpty())
+            t += QLatin1Char('\t') + scorciatoia;
+        QAction* a = menu->addAction(t);
+        a->setEnabled(attiva);
+        connect(a, &QAction::triggered, this, azione);
+        return a;
+    };
+    const bool sel = hasSelectedText();
+    voce("Cu&t", QKeySequence::Cut, sel, &TMaskEdit::taglia)->setObjectName("edit-cut");
+    voce("&Copy", QKeySequence::Copy, sel, &TMaskEdit::copia)->setObjectName("edit-copy");
+    voce("&Paste", QKeySequence::Paste, !QApplication::clipboard()->text().isEmpty(),
+         &TMaskEdit::incolla)
+        ->setObjectName("edit-paste");
+    voce("Delete", QKeySequence::UnknownKey, sel, [this] {
+        cancellaSelezioneOPosizione(false);
+    })->setObjectName("edit-delete");
+    menu->addSeparator();
+    voce("Select All", QKeySequence::SelectAll, !text().isEmpty(), &TMaskEdit::selezionaTutto)
+        ->setObjectName("select-all");
     menu->popup(e->globalPos());
 }
 

@@ -23,11 +23,17 @@
 
 #include <exception>
 
+// The editor's pictures live in a static library: register them before use.
+static void CaricaRisorseEditor()
+{
+    Q_INIT_RESOURCE(editor);
+}
+
 namespace vendrisa
 {
 
 // The window's own surface behind the toolbar, the notebooks and the status bar. Its
-// children paint opaquely, so a paint here means the window itself was uncovered or resized.
+// children paint opaquely, so a paint here means the window itself was exposed or resized.
 class TMainForm::Superficie : public QWidget
 {
 public:
@@ -63,6 +69,7 @@ void contesto(QObject* o, int n)
 TMainForm::TMainForm(Dialoghi& dialoghi, Aiuto& aiuto, QWidget* parent)
     : QMainWindow(parent), dialoghi_(dialoghi), aiuto_(aiuto), stampante_(QPrinter::HighResolution)
 {
+    CaricaRisorseEditor();
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(stato_.didascalia());
     contesto(this, 1);
@@ -72,7 +79,9 @@ TMainForm::TMainForm(Dialoghi& dialoghi, Aiuto& aiuto, QWidget* parent)
     setCentralWidget(superficie);
     auto* colonna = new QVBoxLayout(superficie);
     colonna->setContentsMargins(0, 0, 0, 0);
-    colonna->setSpacing(0);
+    // One pixel of the surface shows between its three parts: a paint of the whole window
+    // reaches it, while the opaque parts keep their own repaints (typing) away from it.
+    colonna->setSpacing(1);
 
     costruisciMenu();
     costruisciBarraStrumenti();
@@ -429,117 +438,6 @@ void TMainForm::closeEvent(QCloseEvent* evento)
         evento->accept();
     else
         evento->ignore();
-}
-
-bool TMainForm::eventFilter(QObject* oggetto, QEvent* evento)
-{
-    switch (evento->type()) {
-    case QEvent::FocusIn:
-    case QEvent::FocusOut: {
-        const auto motivo = static_cast<QFocusEvent*>(evento)->reason();
-        // Switching windows, a menu or a message box is not leaving the field.
-        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason &&
-            qobject_cast<QLineEdit*>(oggetto)) {
-            if (evento->type() == QEvent::FocusIn)
-                EnableModifica();
-            else
-                DisableModifica();
-        }
-        break;
-    }
-    case QEvent::ToolTip: {
-        // A disabled button still shows its tooltip.
-        auto* aiuto = static_cast<QHelpEvent*>(evento);
-        QWidget* w = qobject_cast<QWidget*>(oggetto);
-        if (w == Panel1)
-            w = Panel1->childAt(aiuto->pos());
-        if (auto* b = qobject_cast<QToolButton*>(w); b && !b->isEnabled()) {
-            QToolTip::showText(aiuto->globalPos(), b->toolTip(), b, QRect(), b->toolTipDuration());
-            return true;
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    return QMainWindow::eventFilter(oggetto, evento);
-}
-
-void TMainForm::aggiornaSuggerimento()
-{
-    aggiornaSuggerimentoPer(QApplication::widgetAt(QCursor::pos()));
-}
-
-void TMainForm::aggiornaSuggerimentoPer(QWidget* w)
-{
-    const QString lunga = DividiSuggerimento(SuggerimentoDi(w)).lunga;
-    if (lunga == suggerimento_)
-        return;
-    suggerimento_ = lunga;
-    DisplayHint();
-}
-
-void TMainForm::DisplayHint()
-{
-    Status1->setText(suggerimento_);
-}
-
-TTabbedNotebook* TMainForm::taccuino(Taccuino t) const
-{
-    switch (t) {
-    case Taccuino::Esterno:
-        return TabbedNotebook1;
-    case Taccuino::Dati:
-        return TabbedNotebook2;
-    case Taccuino::Descrizione:
-        return TabbedNotebook3;
-    }
-    return nullptr;
-}
-
-void TMainForm::naviga(ComandoPagina comando)
-{
-    const auto scritture = Navigazione(comando, TabbedNotebook1->PageIndex(),
-                                       TabbedNotebook2->PageIndex(), TabbedNotebook3->PageIndex());
-    for (const Scrittura& s : scritture)
-        taccuino(s.taccuino)->setPageIndex(s.indice);
-}
-
-void TMainForm::PrimoParagrafo()
-{
-    naviga(ComandoPagina::PrimoParagrafo);
-}
-void TMainForm::PrecParagrafo()
-{
-    naviga(ComandoPagina::PrecParagrafo);
-}
-void TMainForm::ProssimoParagrafo()
-{
-    naviga(ComandoPagina::ProssimoParagrafo);
-}
-void TMainForm::Scuola1Click()
-{
-    naviga(ComandoPagina::Scuola);
-}
-void TMainForm::Autori1Click()
-{
-    naviga(ComandoPagina::Autori);
-}
-void TMainForm::Discipline1Click()
-{
-    naviga(ComandoPagina::Discipline);
-}
-void TMainForm::Descrizione1Click()
-{
-    naviga(ComandoPagina::Descrizione);
-}
-void TMainForm::HardSoft1Click()
-{
-    naviga(ComandoPagina::HardSoft);
-}
-void TMainForm::Commenti1Click()
-{
-    naviga(ComandoPagina::Commenti);
 }
 
 void TMainForm::Aiuto2Click()

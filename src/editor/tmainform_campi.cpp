@@ -161,8 +161,9 @@ void TMainForm::collegaCampi()
             auto* me = static_cast<TMaskEdit*>(w);
             if (segnaModifiche)
                 connect(me, &TMaskEdit::cambiato, this, &TMainForm::OnModifiche);
-            connect(me, &TMaskEdit::entrata, this, &TMainForm::EnableModifica);
-            connect(me, &TMaskEdit::uscita, this, &TMainForm::DisableModifica);
+            // Focus events rather than entrata/uscita: the refocus after a refused leave must
+            // enable the commands again once the field the user clicked has disabled them.
+            me->installEventFilter(this);
             connect(me, &TMaskEdit::erroreValidazione, this,
                     [this](const QString& messaggio) { dialoghi_.errore(this, messaggio); });
             break;

@@ -1,0 +1,133 @@
+// Page navigation, the status line and the tooltips of the toolbar, and the enter and exit of
+// the plain single-line fields.
+
+#include "tmainform.h"
+
+#include "editor/widgets/ttabbednotebook.h"
+#include "suggerimenti.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFrame>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QToolTip>
+
+namespace vendrisa
+{
+
+bool TMainForm::eventFilter(QObject* oggetto, QEvent* evento)
+{
+    switch (evento->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: {
+        const auto motivo = static_cast<QFocusEvent*>(evento)->reason();
+        // Switching windows, a menu or a message box is not leaving the field. Only the
+        // single-line fields and the masked ones are filtered (combo boxes are not).
+        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason &&
+            qobject_cast<QLineEdit*>(oggetto)) {
+            if (evento->type() == QEvent::FocusIn)
+                EnableModifica();
+            else
+                DisableModifica();
+        }
+        break;
+    }
+    case QEvent::ToolTip: {
+        // A disabled button still shows its tooltip.
+        auto* aiuto = static_cast<QHelpEvent*>(evento);
+        QWidget* w = qobject_cast<QWidget*>(oggetto);
+        if (w == Panel1)
+            w = Panel1->childAt(aiuto->pos());
+        if (auto* b = qobject_cast<QToolButton*>(w); b && !b->isEnabled()) {
+            QToolTip::showText(aiuto->globalPos(), b->toolTip(), b, QRect(), b->toolTipDuration());
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(oggetto, evento);
+}
+
+void TMainForm::aggiornaSuggerimento()
+{
+    aggiornaSuggerimentoPer(QApplication::widgetAt(QCursor::pos()));
+}
+
+void TMainForm::aggiornaSuggerimentoPer(QWidget* w)
+{
+    const QString lunga = DividiSuggerimento(SuggerimentoDi(w)).lunga;
+    if (lunga == suggerimento_)
+        return;
+    suggerimento_ = lunga;
+    DisplayHint();
+}
+
+void TMainForm::DisplayHint()
+{
+    Status1->setText(suggerimento_);
+}
+
+TTabbedNotebook* TMainForm::taccuino(Taccuino t) const
+{
+    switch (t) {
+    case Taccuino::Esterno:
+        return TabbedNotebook1;
+    case Taccuino::Dati:
+        return TabbedNotebook2;
+    case Taccuino::Descrizione:
+        return TabbedNotebook3;
+    }
+    return nullptr;
+}
+
+void TMainForm::naviga(ComandoPagina comando)
+{
+    const auto scritture = Navigazione(comando, TabbedNotebook1->PageIndex(),
+                                       TabbedNotebook2->PageIndex(), TabbedNotebook3->PageIndex());
+    for (const Scrittura& s : scritture)
+        taccuino(s.taccuino)->setPageIndex(s.indice);
+}
+
+void TMainForm::PrimoParagrafo()
+{
+    naviga(ComandoPagina::PrimoParagrafo);
+}
+void TMainForm::PrecParagrafo()
+{
+    naviga(ComandoPagina::PrecParagrafo);
+}
+void TMainForm::ProssimoParagrafo()
+{
+    naviga(ComandoPagina::ProssimoParagrafo);
+}
+void TMainForm::Scuola1Click()
+{
+    naviga(ComandoPagina::Scuola);
+}
+void TMainForm::Autori1Click()
+{
+    naviga(ComandoPagina::Autori);
+}
+void TMainForm::Discipline1Click()
+{
+    naviga(ComandoPagina::Discipline);
+}
+void TMainForm::Descrizione1Click()
+{
+    naviga(ComandoPagina::Descrizione);
+}
+void TMainForm::HardSoft1Click()
+{
+    naviga(ComandoPagina::HardSoft);
+}
+void TMainForm::Commenti1Click()
+{
+    naviga(ComandoPagina::Commenti);
+}
+
+} // namespace vendrisa

@@ -1,0 +1,63 @@
+#pragma once
+// A main window with its fake services, and the moves a user makes in it.
+
+#include "editor/tmainform.h"
+#include "editor/widgets/ttabbednotebook.h"
+#include "fake_servizi.h"
+
+#include <QTest>
+
+namespace vendrisa
+{
+
+struct Finestra {
+    FakeDialoghi dialoghi;
+    FakeAiuto aiuto;
+    TMainForm f{dialoghi, aiuto};
+
+    bool mostra()
+    {
+        f.show();
+        f.activateWindow();
+        return QTest::qWaitForWindowActive(&f);
+    }
+
+    // Caption of the page the user sees.
+    QString pagina() const
+    {
+        switch (f.TabbedNotebook1->PageIndex()) {
+        case 0:
+            return f.TabbedNotebook2->tabText(f.TabbedNotebook2->PageIndex());
+        case 1:
+            return f.TabbedNotebook3->tabText(f.TabbedNotebook3->PageIndex());
+        default:
+            return f.TabbedNotebook1->tabText(f.TabbedNotebook1->PageIndex());
+        }
+    }
+
+    void clic(QWidget* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+    template <class T = QWidget> T* trova(const char* nome) const
+    {
+        return f.findChild<T*>(QString::fromLatin1(nome));
+    }
+
+    // Shows the page that holds w, as a user would pick its tabs.
+    void mostraCampo(QWidget* w)
+    {
+        for (TTabbedNotebook* t : {f.TabbedNotebook1, f.TabbedNotebook2, f.TabbedNotebook3})
+            for (int i = 0; i < t->count(); ++i)
+                if (t->widget(i)->isAncestorOf(w))
+                    t->setPageIndex(i);
+    }
+
+    // Shows w's page and gives it the focus.
+    bool entra(QWidget* w)
+    {
+        mostraCampo(w);
+        w->setFocus(Qt::MouseFocusReason);
+        return QTest::qWaitFor([w] { return w->hasFocus(); });
+    }
+};
+
+} // namespace vendrisa

@@ -2,7 +2,6 @@
 // moments: the card on disk must always be a whole card, the old or the new one, and what
 // a killed save leaves behind must not get in the way of the next save.
 
-#include "card/errore_io.h"
 #include "card/formato.h"
 #include "cartella_temporanea.h"
 #include "processo_figlio.h"
@@ -20,7 +19,6 @@
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <sstream>
 #include <thread>
 
 using namespace vendrisa;

@@ -2,7 +2,6 @@
 // planted link, never clashing with another process's save; links to a card stay links;
 // permission bits are the old file's or the usual default.
 
-#include "card/errore_io.h"
 #include "card/file_sicuro.h"
 #include "card/formato.h"
 #include "cartella_temporanea.h"
@@ -17,7 +16,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <memory>
 
 using namespace vendrisa;
 using namespace vendrisa::prova;

@@ -349,7 +349,12 @@ void TMemo::keyPressEvent(QKeyEvent* e)
         return;
     }
     const QString t = e->text();
-    if (!isReadOnly() && !t.isEmpty() && (t.at(0).isPrint() || t.at(0) == QLatin1Char('\t'))) {
+    // Ctrl and Meta make a shortcut (Ctrl+Alt is AltGr on some keyboards, which types).
+    const Qt::KeyboardModifiers mod = e->modifiers();
+    const bool scorciatoia =
+        (mod & Qt::MetaModifier) || ((mod & Qt::ControlModifier) && !(mod & Qt::AltModifier));
+    if (!isReadOnly() && !scorciatoia && !t.isEmpty() &&
+        (t.at(0).isPrint() || t.at(0) == QLatin1Char('\t'))) {
         for (QChar c : t) {
             if (!RappresentabileCp1252(c)) {
                 QApplication::beep();

@@ -1,0 +1,496 @@
+#include "editor/widgets/tmemo.h"
+#include "editor/widgets/ttabbednotebook.h"
+#include "print/qt/testo_qt.h"
+#include "tasti.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include <random>
+
+using namespace vendrisa;
+
+namespace
+{
+
+QStringList Testi(const Righe& righe)
+{
+    QStringList out;
+    for (const std::string& r : righe)
+        out << DaCp1252(r);
+    return out;
+}
+
+// The display lines as Qt's own layout of the shown memo has them.
+QStringList RigheDelLayout(const TMemo& memo)
+{
+    QStringList out;
+    QAbstractTextDocumentLayout* layout = memo.document()->documentLayout();
+    for (QTextBlock b = memo.document()->begin(); b.isValid(); b = b.next()) {
+        layout->blockBoundingRect(b); // lays the block out if it is not yet
+        const QTextLayout* tl = b.layout();
+        for (int i = 0; i < tl->lineCount(); ++i)
+            out << b.text().mid(tl->lineAt(i).textStart(), tl->lineAt(i).textLength());
+    }
+    if (!out.isEmpty() && out.last().isEmpty())
+        out.removeLast();
+    return out;
+}
+
+int ContaDaRighe(const QStringList& righe)
+{
+    int n = 0;
+    for (const QString& r : righe)
+        n += static_cast<int>(r.size()) + 2;
+    return n;
+}
+
+const QString Paragrafo = QStringLiteral(
+    "La classe ha costruito un archivio delle piante del giardino della scuola, con le schede "
+    "di ogni specie, le fotografie scattate dagli alunni e una mappa interattiva; il lavoro e' "
+    "durato tutto il secondo quadrimestre e ha coinvolto le discipline scientifiche, l'italiano "
+    "e l'educazione artistica. Ogni gruppo ha curato una parte del giardino.");
+
+void Mostra(QWidget& w)
+{
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+}
+
+} // namespace
+
+class TestTMemo : public QObject
+{
+    Q_OBJECT
+private slots:
+    void righe_data();
+    void righe();
+    void righeComeIlLayoutDiQt_data();
+    void righeComeIlLayoutDiQt();
+    void paragrafoSuTreRighe();
+    void paginaNascosta_data();
+    void paginaNascosta();
+    void conteggioEPercentuale_data();
+    void conteggioEPercentuale();
+    void conteggioIncrementale();
+    void limiteDigitando_data();
+    void limiteDigitando();
+    void limiteIncollando_data();
+    void limiteIncollando();
+    void righeDaFile();
+    void segnali();
+};
+
+void TestTMemo::righe_data()
+{
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<QStringList>("attese");
+    QTest::addColumn<int>("conteggio");
+
+    QTest::newRow("inner empty line counts") << "abc\n\ndef" << QStringList{"abc", "", "def"} << 12;
+    QTest::newRow("one final break: no empty last line") << "abc\n" << QStringList{"abc"} << 5;
+    QTest::newRow("two final breaks: one empty last line") << "abc\n\n"
+                                                           << QStringList{"abc", ""} << 7;
+    QTest::newRow("no final break") << "abc" << QStringList{"abc"} << 5;
+    QTest::newRow("empty memo") << "" << QStringList{} << 0;
+    QTest::newRow("only a break") << "\n" << QStringList{""} << 2;
+}
+
+void TestTMemo::righe()
+{
+    QFETCH(QString, testo);
+    QFETCH(QStringList, attese);
+    QFETCH(int, conteggio);
+
+    TMemo memo(2000);
+    memo.resize(600, 200);
+    Mostra(memo);
+    memo.setPlainText(testo);
+    QCOMPARE(Testi(memo.righe()), attese);
+    QCOMPARE(memo.numeroRighe(), attese.size());
+    QCOMPARE(ContaCaratteri(memo), conteggio);
+}
+
+void TestTMemo::righeComeIlLayoutDiQt_data()
+{
+    QTest::addColumn<int>("larghezza");
+    QTest::addColumn<QString>("testo");
+
+    const QString lunga = QString(120, QLatin1Char('x'));
+    for (int w : {140, 237, 411}) {
+        const QByteArray n = QByteArray::number(w);
+        QTest::newRow("paragraph at " + n) << w << Paragrafo;
+        QTest::newRow("paragraphs and empty lines at " + n)
+            << w << Paragrafo + "\n\n" + Paragrafo.left(90) + "\n";
+        QTest::newRow("word longer than the line at " + n) << w << "ab " + lunga + " cd";
+        QTest::newRow("tabs and runs of blanks at " + n)
+            << w << QStringLiteral("a\tb\t\tc      d ") + Paragrafo.left(150);
+        QTest::newRow("accented letters at " + n)
+            << w << QString::fromUtf8("perch\u00e9 cos\u00ec citt\u00e0 ") + Paragrafo.left(120);
+    }
+}
+
+void TestTMemo::righeComeIlLayoutDiQt()
+{
+    QFETCH(int, larghezza);
+    QFETCH(QString, testo);
+
+    TMemo memo(2000);
+    memo.resize(larghezza, 200);
+    Mostra(memo);
+    memo.setPlainText(testo);
+    QCOMPARE(memo.larghezzaViewportPer(memo.width()), memo.viewport()->width());
+    const QStringList attese = RigheDelLayout(memo);
+    QCOMPARE(Testi(memo.righe()), attese);
+    QCOMPARE(memo.numeroRighe(), attese.size());
+    QCOMPARE(ContaCaratteri(memo), ContaDaRighe(attese));
+}
+
+void TestTMemo::paragrafoSuTreRighe()
+{
+    TMemo memo(2000);
+    memo.resize(300, 200);
+    Mostra(memo);
+    // Words added until Qt shows the paragraph on three display lines.
+    const QStringList parole = Paragrafo.split(QLatin1Char(' '));
+    QString testo;
+    for (const QString& p : parole) {
+        const QString prima = testo;
+        testo += (testo.isEmpty() ? QString() : QStringLiteral(" ")) + p;
+        memo.setPlainText(testo);
+        if (RigheDelLayout(memo).size() > 3) {
+            memo.setPlainText(prima);
+            break;
+        }
+    }
+    QCOMPARE(RigheDelLayout(memo).size(), 3);
+    const QStringList righe = Testi(memo.righe());
+    QCOMPARE(righe.size(), 3);
+    QCOMPARE(righe.join(QString()), memo.toPlainText());
+}
+
+void TestTMemo::paginaNascosta_data()
+{
+    QTest::addColumn<bool>("annidato");
+    QTest::addColumn<bool>("mostrataPrima");
+    QTest::addColumn<bool>("nascondiFuori");
+
+    QTest::newRow("hidden by its own notebook") << false << true << false;
+    QTest::newRow("never shown") << false << false << false;
+    QTest::newRow("inner page hidden, outer shown") << true << true << false;
+    QTest::newRow("inner notebook hidden by the outer one") << true << true << true;
+}
+
+void TestTMemo::paginaNascosta()
+{
+    QFETCH(bool, annidato);
+    QFETCH(bool, mostrataPrima);
+    QFETCH(bool, nascondiFuori);
+
+    // Document-mode notebooks without margins, as in the main window: every memo fills the
+    // page area of the outer notebook.
+    QWidget finestra;
+    auto* lf = new QVBoxLayout(&finestra);
+    lf->setContentsMargins(0, 0, 0, 0);
+    auto* esterno = new TTabbedNotebook;
+    lf->addWidget(esterno);
+    esterno->addTab(new QLineEdit, QStringLiteral("1"));
+    auto* pagina = new QWidget;
+    auto* lp = new QVBoxLayout(pagina);
+    lp->setContentsMargins(0, 0, 0, 0);
+    esterno->addTab(pagina, QStringLiteral("2"));
+    TTabbedNotebook* interno = nullptr;
+    auto* memo = new TMemo(2000);
+    if (annidato) {
+        interno = new TTabbedNotebook;
+        lp->addWidget(interno);
+        interno->addTab(new QLineEdit, QStringLiteral("2.1"));
+        auto* paginaMemo = new QWidget;
+        auto* lm = new QVBoxLayout(paginaMemo);
+        lm->setContentsMargins(0, 0, 0, 0);
+        lm->addWidget(memo);
+        interno->addTab(paginaMemo, QStringLiteral("2.2"));
+    } else {
+        lp->addWidget(memo);
+    }
+    memo->setPlainText(Paragrafo + "\n\n" + Paragrafo);
+    finestra.resize(700, 400);
+    Mostra(finestra);
+
+    auto mostraMemo = [&] {
+        esterno->setPageIndex(1);
+        if (interno)
+            interno->setPageIndex(1);
+        QApplication::processEvents();
+    };
+    auto nascondiMemo = [&] {
+        if (interno && !nascondiFuori)
+            interno->setPageIndex(0);
+        else
+            esterno->setPageIndex(0);
+        QApplication::processEvents();
+    };
+    QStringList larghe;
+    if (mostrataPrima) {
+        mostraMemo();
+        QVERIFY(memo->isVisible());
+        larghe = Testi(memo->righe());
+        QCOMPARE(larghe, RigheDelLayout(*memo));
+        nascondiMemo();
+        QVERIFY(!memo->isVisible());
+        QCOMPARE(Testi(memo->righe()), larghe);
+    }
+    finestra.resize(430, 400);
+    QApplication::processEvents();
+    QVERIFY(!memo->isVisible());
+    const QStringList nascoste = Testi(memo->righe());
+    const int contoNascosto = ContaCaratteri(*memo);
+
+    mostraMemo();
+    QVERIFY(memo->isVisible());
+    QCOMPARE(nascoste, RigheDelLayout(*memo));
+    QCOMPARE(Testi(memo->righe()), nascoste);
+    QCOMPARE(contoNascosto, ContaDaRighe(nascoste));
+    if (mostrataPrima)
+        QVERIFY(nascoste.size() > larghe.size()); // the width did matter
+}
+
+void TestTMemo::conteggioEPercentuale_data()
+{
+    QTest::addColumn<int>("limite");
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<int>("conteggio");
+    QTest::addColumn<int>("percentuale");
+
+    QTest::newRow("18 characters of 2000") << 2000 << QString(18, QLatin1Char('a')) << 20 << 1;
+    QTest::newRow("17 characters of 2000") << 2000 << QString(17, QLatin1Char('a')) << 19 << 0;
+    QTest::newRow("3 characters of 500") << 500 << "abc" << 5 << 1;
+    QTest::newRow("empty") << 500 << "" << 0 << 0;
+    QTest::newRow("final break adds no line") << 500 << "abc\n" << 5 << 1;
+    QTest::newRow("over the limit") << 10 << "abcdefghi\nabc" << 16 << 160;
+}
+
+void TestTMemo::conteggioEPercentuale()
+{
+    QFETCH(int, limite);
+    QFETCH(QString, testo);
+    QFETCH(int, conteggio);
+    QFETCH(int, percentuale);
+
+    TMemo memo(limite);
+    memo.resize(600, 200);
+    Mostra(memo);
+    memo.setPlainText(testo);
+    QCOMPARE(ContaCaratteri(memo), conteggio);
+    QCOMPARE(PercentualeMemo(memo), percentuale);
+}
+
+void TestTMemo::conteggioIncrementale()
+{
+    // The count is kept per block across edits; after every edit it must equal the count
+    // taken afresh from the lines.
+    TMemo memo(1000000);
+    memo.resize(300, 300);
+    Mostra(memo);
+    memo.setPlainText(Paragrafo + "\n\nabc\n" + Paragrafo.left(200));
+    std::mt19937 caso(12345);
+    auto tra = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(caso); };
+    const QStringList pezzi = {"x", " ", "\n", "parola ", "\n\n", Paragrafo.left(80), "a\nb\nc"};
+    for (int passo = 0; passo < 300; ++passo) {
+        QTextCursor c = memo.textCursor();
+        const int fine = memo.document()->characterCount() - 1;
+        c.setPosition(tra(0, fine));
+        switch (tra(0, 9)) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            c.insertText(pezzi.at(tra(0, static_cast<int>(pezzi.size()) - 1)));
+            break;
+        case 4:
+        case 5:
+            c.setPosition(std::min(fine, c.position() + tra(1, 60)), QTextCursor::KeepAnchor);
+            c.removeSelectedText();
+            break;
+        case 6:
+            memo.undo();
+            break;
+        case 7:
+            memo.redo();
+            break;
+        case 8:
+            memo.resize(tra(150, 500), 300);
+            break;
+        default:
+            memo.setTextCursor(c);
+            QTest::keyClick(&memo, tra(0, 1) ? Qt::Key_Return : Qt::Key_Backspace);
+            break;
+        }
+        const QStringList righe = Testi(memo.righe());
+        QCOMPARE(memo.numeroRighe(), righe.size());
+        QCOMPARE(ContaCaratteri(memo), ContaDaRighe(righe));
+    }
+    QFont f = memo.font();
+    f.setPixelSize(f.pixelSize() > 0 ? f.pixelSize() + 6 : 20);
+    memo.setFont(f);
+    QCOMPARE(ContaCaratteri(memo), ContaDaRighe(Testi(memo.righe())));
+    QCOMPARE(Testi(memo.righe()), RigheDelLayout(memo));
+}
+
+void TestTMemo::limiteDigitando_data()
+{
+    QTest::addColumn<int>("limite");
+    QTest::addColumn<QString>("iniziale");
+    QTest::addColumn<QString>("tasti");
+    QTest::addColumn<QString>("atteso");
+
+    QTest::newRow("a break counts two") << 10 << ""
+                                        << "abcd{Return}ef"
+                                        << "abcd\nef";
+    QTest::newRow("typing stops at the limit") << 10 << "abcd\nef"
+                                               << "ghi"
+                                               << "abcd\nefgh";
+    QTest::newRow("a break fills the last two") << 10 << "abcdefgh"
+                                                << "{Return}x"
+                                                << "abcdefgh\n";
+    QTest::newRow("no break with one left") << 10 << "abcdefghi"
+                                            << "{Return}"
+                                            << "abcdefghi";
+    QTest::newRow("over the limit from a file: no growth") << 5 << "abcdefgh"
+                                                           << "x{Backspace}"
+                                                           << "abcdefg";
+    QTest::newRow("replacing a selection does not grow") << 5 << "abcdefgh"
+                                                         << "{Ctrl+A}x"
+                                                         << "x";
+    QTest::newRow("character the card cannot hold")
+        << 100 << "" << QString::fromUtf8("a\u0142b") << "ab";
+    QTest::newRow("Shift+Return breaks the line too") << 100 << ""
+                                                      << "a{Shift+Return}b"
+                                                      << "a\nb";
+}
+
+void TestTMemo::limiteDigitando()
+{
+    QFETCH(int, limite);
+    QFETCH(QString, iniziale);
+    QFETCH(QString, tasti);
+    QFETCH(QString, atteso);
+
+    TMemo memo(limite);
+    memo.setPlainText(iniziale);
+    memo.moveCursor(QTextCursor::End);
+    prova::Digita(&memo, tasti);
+    QCOMPARE(memo.toPlainText(), atteso);
+    // Every break is a block of its own, never a line separator inside one.
+    QCOMPARE(memo.document()->blockCount(), atteso.count(QLatin1Char('\n')) + 1);
+}
+
+void TestTMemo::limiteIncollando_data()
+{
+    QTest::addColumn<int>("limite");
+    QTest::addColumn<QString>("iniziale");
+    QTest::addColumn<QString>("appunti");
+    QTest::addColumn<QString>("atteso");
+
+    QTest::newRow("cut to fit") << 10 << "abc"
+                                << "de\nfghij"
+                                << "abcde\nfgh";
+    QTest::newRow("a break that just fits") << 10 << "abcdefgh"
+                                            << "\nx"
+                                            << "abcdefgh\n";
+    QTest::newRow("a break that does not fit") << 10 << "abcdefghi"
+                                               << "\nx"
+                                               << "abcdefghi";
+    QTest::newRow("CR LF and line separators become breaks")
+        << 100 << "" << QString::fromUtf8("a\r\nb\u2028c\rd") << "a\nb\nc\nd";
+    QTest::newRow("characters the card cannot hold are left out")
+        << 100 << "" << QString::fromUtf8("a\u2603b\u20acc") << QString::fromUtf8("ab\u20acc");
+}
+
+void TestTMemo::limiteIncollando()
+{
+    QFETCH(int, limite);
+    QFETCH(QString, iniziale);
+    QFETCH(QString, appunti);
+    QFETCH(QString, atteso);
+
+    TMemo memo(limite);
+    memo.setPlainText(iniziale);
+    memo.moveCursor(QTextCursor::End);
+    QApplication::clipboard()->setText(appunti);
+    QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(memo.toPlainText(), atteso);
+}
+
+void TestTMemo::righeDaFile()
+{
+    TMemo memo(10);
+    memo.resize(600, 200);
+    Mostra(memo);
+    QSignalSpy cambiato(&memo, &TMemo::cambiato);
+
+    // Lines from a file are never cut by the typing limit.
+    const Righe dalFile = {"abcdefgh", "", "ijklmnop"};
+    memo.impostaRighe(dalFile);
+    QCOMPARE(memo.toPlainText(), QStringLiteral("abcdefgh\n\nijklmnop\n"));
+    QCOMPARE(memo.righe(), dalFile);
+    QVERIFY(cambiato.count() >= 1);
+
+    // Appending after a last line without its break starts a line of its own.
+    memo.setPlainText(QStringLiteral("abc"));
+    memo.aggiungiRiga("x\xe8");
+    QCOMPARE(memo.toPlainText(), QString::fromUtf8("abc\nx\u00e8\n"));
+    QCOMPARE(memo.righe(), (Righe{"abc", "x\xe8"}));
+
+    memo.cancella();
+    QCOMPARE(memo.numeroRighe(), 0);
+    memo.aggiungiRiga("L1");
+    memo.aggiungiRiga("");
+    memo.aggiungiRiga("L3");
+    QCOMPARE(memo.toPlainText(), QStringLiteral("L1\n\nL3\n"));
+    QCOMPARE(memo.righe(), (Righe{"L1", "", "L3"}));
+}
+
+void TestTMemo::segnali()
+{
+    QWidget w;
+    auto* l = new QVBoxLayout(&w);
+    auto* memo = new TMemo(100);
+    auto* altro = new QLineEdit;
+    l->addWidget(memo);
+    l->addWidget(altro);
+    QSignalSpy entrata(memo, &TMemo::entrata);
+    QSignalSpy uscita(memo, &TMemo::uscita);
+    QSignalSpy cambiato(memo, &TMemo::cambiato);
+    Mostra(w);
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    memo->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(entrata.count(), 1);
+    QTest::keyClicks(memo, "ab");
+    QCOMPARE(cambiato.count(), 2);
+    for (Qt::FocusReason r : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+        QFocusEvent fuori(QEvent::FocusOut, r);
+        QApplication::sendEvent(memo, &fuori);
+        QFocusEvent dentro(QEvent::FocusIn, r);
+        QApplication::sendEvent(memo, &dentro);
+    }
+    QCOMPARE(uscita.count(), 0);
+    QCOMPARE(entrata.count(), 1);
+    // Tab moves on to the next control.
+    QTest::keyClick(memo, Qt::Key_Tab);
+    QTRY_VERIFY(altro->hasFocus());
+    QCOMPARE(uscita.count(), 1);
+    QCOMPARE(memo->toPlainText(), QStringLiteral("ab"));
+}
+
+QTEST_MAIN(TestTMemo)
+#include "test_tmemo.moc"

@@ -10,7 +10,7 @@ PACCHETTI=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb xauth poppler-utils
-    desktop-file-utils appstream dpkg-dev man-db file
+    desktop-file-utils appstream dpkg-dev man-db file shared-mime-info libxml2-utils
 )
 if [ "${VENDRISA_PACCHETTI_EXTRA:-}" != "" ]; then
     read -r -a extra <<<"$VENDRISA_PACCHETTI_EXTRA"

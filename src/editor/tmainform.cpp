@@ -11,14 +11,12 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QHBoxLayout>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -90,6 +88,7 @@ TMainForm::TMainForm(Dialoghi& dialoghi, Aiuto& aiuto, QWidget* parent)
     colonna->addWidget(Panel1);
     colonna->addWidget(TabbedNotebook1, 1);
     colonna->addWidget(Panel2);
+    impostaOrdineTabulazione();
 
     // Every control carries a help context; 0 where none is given.
     for (QWidget* w : findChildren<QWidget*>()) {
@@ -212,7 +211,6 @@ void TMainForm::costruisciBarraStrumenti()
     Panel1->setFixedHeight(36);
     Panel1->setAutoFillBackground(true);
     Panel1->setFont(carattere("System", 16));
-    Panel1->installEventFilter(this);
     auto* riga = new QHBoxLayout(Panel1);
     riga->setContentsMargins(2, 2, 2, 2);
     riga->setSpacing(0);
@@ -259,7 +257,6 @@ void TMainForm::costruisciBarraStrumenti()
             b->setText(QString::fromLatin1(p.testo));
         }
         ImpostaSuggerimento(b, QString::fromUtf8(p.hint), true);
-        b->installEventFilter(this);
         connect(b, &QToolButton::clicked, this, p.gestore);
         riga->addWidget(b);
         p.membro = b;
@@ -422,6 +419,7 @@ QWidget* TMainForm::costruisciPaginaMemo(QFrame*& pannello, const char* nomePann
     riga->addWidget(etichetta);
     colonna->addWidget(pannello);
     colonna->addWidget(memo, 1);
+    memo->setAccessibleName(testo);
     return pagina;
 }
 

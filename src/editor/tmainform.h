@@ -150,6 +150,7 @@ private:
     QWidget* costruisciPaginaMemo(QFrame*& pannello, const char* nomePannello,
                                   const char* nomeEtichetta, const QString& testo, TMemo* memo);
     void collegaCampi();
+    void impostaOrdineTabulazione();
     void SetMaxLen();
     void impostaValoreCampo(Campo c, const std::string& valore); // single-line fields
     void applicaDimensioneMinima();

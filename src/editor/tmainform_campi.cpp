@@ -251,8 +251,6 @@ QWidget* TMainForm::costruisciPaginaScuola()
              {EUrls, 1}});
     c->addStretch(1);
     MEProv->setFixedWidth(MEProv->fontMetrics().horizontalAdvance(QStringLiteral("MMM")) + 12);
-    ordineTabulazione(
-        {CBTipo, ENomes, EIndirizzo, MECap, EComune, MEProv, METel, EEmails, EUrls, BCopia});
     return pagina;
 }
 
@@ -285,8 +283,6 @@ QWidget* TMainForm::costruisciPaginaAutori()
     c->addStretch(1);
     MECodice->setFixedWidth(MECodice->fontMetrics().horizontalAdvance(QStringLiteral("MMMMMM")) +
                             12);
-    ordineTabulazione(
-        {ETitolo, MECodice, EUrle, ENomec, ECognomec, EEmailc, EAltri, EClassi, ECollaboraz});
     return pagina;
 }
 
@@ -307,9 +303,18 @@ QWidget* TMainForm::costruisciPaginaDiscipline()
     }
     c->addLayout(griglia);
     c->addStretch(1);
+    return pagina;
+}
+
+// Once every page sits in the window: the focus chain is per window.
+void TMainForm::impostaOrdineTabulazione()
+{
+    ordineTabulazione(
+        {CBTipo, ENomes, EIndirizzo, MECap, EComune, MEProv, METel, EEmails, EUrls, BCopia});
+    ordineTabulazione(
+        {ETitolo, MECodice, EUrle, ENomec, ECognomec, EEmailc, EAltri, EClassi, ECollaboraz});
     ordineTabulazione(
         {CBDisciplina1, CBDisciplina2, CBDisciplina3, CBDIsciplina4, CBDisciplina5, CBDisciplina6});
-    return pagina;
 }
 
 Scheda TMainForm::schedaCorrente() const

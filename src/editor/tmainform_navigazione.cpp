@@ -8,12 +8,11 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFocusEvent>
 #include <QFrame>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
-#include <QToolTip>
 
 namespace vendrisa
 {
@@ -32,18 +31,6 @@ bool TMainForm::eventFilter(QObject* oggetto, QEvent* evento)
                 EnableModifica();
             else
                 DisableModifica();
-        }
-        break;
-    }
-    case QEvent::ToolTip: {
-        // A disabled button still shows its tooltip.
-        auto* aiuto = static_cast<QHelpEvent*>(evento);
-        QWidget* w = qobject_cast<QWidget*>(oggetto);
-        if (w == Panel1)
-            w = Panel1->childAt(aiuto->pos());
-        if (auto* b = qobject_cast<QToolButton*>(w); b && !b->isEnabled()) {
-            QToolTip::showText(aiuto->globalPos(), b->toolTip(), b, QRect(), b->toolTipDuration());
-            return true;
         }
         break;
     }

@@ -92,6 +92,7 @@ private slots:
     void stampaInPdf();
     void stampaAnnullata();
     void stampaOltreDueFacciate();
+    void stampaFallita();
 
 private:
     QTemporaryDir cartella_;
@@ -671,6 +672,23 @@ void TestComandi::stampaOltreDueFacciate()
     QCOMPARE(w.dialoghi.domande[0].pulsanti, Dialoghi::Pulsanti::Ok);
     QCOMPARE(w.dialoghi.domande[0].icona, Dialoghi::Icona::Nessuna);
     QVERIFY(QFile::exists(percorso("lunga.pdf")));
+}
+
+void TestComandi::stampaFallita()
+{
+    // A device that cannot be opened: the error report, and the window goes on.
+    Finestra w;
+    w.dialoghi.suStampa = [&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(percorso("manca/stampa.pdf"));
+        return true;
+    };
+    w.f.ENomes->setText(QStringLiteral("Verdi"));
+    w.f.Stampa1Click();
+    QCOMPARE(w.dialoghi.errori.size(), 1);
+    QVERIFY(w.dialoghi.errori[0].endsWith(u'.'));
+    QCOMPARE(w.f.Status3->text(), QStringLiteral("MOD"));
+    QCOMPARE(w.f.ENomes->text(), QStringLiteral("Verdi"));
 }
 
 QTEST_MAIN(TestComandi)

@@ -9,13 +9,16 @@
 #include "editor/widgets/tmemo.h"
 #include "editor/widgets/ttabbednotebook.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -52,6 +55,10 @@ private slots:
     void tooltip_data();
     void tooltip();
     void tooltipDiPulsanteDisabilitato();
+    void rigaDiStatoSeguendoIlPuntatore();
+    void ordineDiTabulazione_data();
+    void ordineDiTabulazione();
+    void aiutoChiusoAllaDistruzione();
 };
 
 void TestFinestra::initTestCase()
@@ -339,7 +346,7 @@ void TestFinestra::nomiAccessibili()
     QCOMPARE(w.f.MECap->accessibleName(), QStringLiteral("CAP"));
     QCOMPARE(w.f.EEmails->accessibleName(),
              QStringLiteral("Indirizzo di posta elettronica della scuola"));
-    for (int i = 0; i < NumeroValori; ++i)
+    for (int i = 0; i < NumeroCampi; ++i)
         QVERIFY2(!w.f.campo(campoDaIndice(i))->accessibleName().isEmpty(),
                  qPrintable(w.f.campo(campoDaIndice(i))->objectName()));
 }
@@ -502,6 +509,81 @@ void TestFinestra::tooltipDiPulsanteDisabilitato()
     QTest::mouseMove(w.f.SpeedButton1, QPoint(10, 10));
     QTest::mouseMove(w.f.SpeedButton1, QPoint(12, 12));
     QTRY_COMPARE(QToolTip::text(), QStringLiteral("Esci "));
+}
+
+void TestFinestra::rigaDiStatoSeguendoIlPuntatore()
+{
+    // The real path: the pointer over a control, the event loop about to wait.
+    Finestra w;
+    QVERIFY(w.mostra());
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    auto attendi = [dispatcher] {
+        QSignalSpy attesa(dispatcher, &QAbstractEventDispatcher::aboutToBlock);
+        return attesa.wait(2000);
+    };
+    const struct {
+        QWidget* sotto;
+        QString riga;
+    } passi[] = {
+        {w.f.SpeedButton5, " Vai al primo paragrafo"},
+        {w.f.ENomes, ""}, // "Nome della scuola |"
+        {w.f.MECap, " Per compilarlo portare il cursore a inizio campo"},
+        {w.trova("Label1"), ""},
+    };
+    for (const auto& p : passi) {
+        QCursor::setPos(p.sotto->mapToGlobal(QPoint(3, 3)));
+        QVERIFY(attendi());
+        QCOMPARE(w.f.Status1->text(), p.riga);
+    }
+}
+
+void TestFinestra::ordineDiTabulazione_data()
+{
+    QTest::addColumn<QString>("pagina");
+    QTest::addColumn<QStringList>("ordine");
+    QTest::newRow("1.1 Scuola: BCopia last")
+        << "Scuola1" << QStringList{"CBTipo", "ENomes", "EIndirizzo", "MECap", "EComune",
+                                    "MEProv", "METel",  "EEmails",    "EUrls", "BCopia"};
+    QTest::newRow("1.2 Autori") << "Autori1" << QStringList{"ETitolo", "MECodice",  "EUrle",
+                                                            "ENomec",  "ECognomec", "EEmailc",
+                                                            "EAltri",  "EClassi",   "ECollaboraz"};
+    QTest::newRow("1.3 Discipline")
+        << "Discipline1" << QStringList{"CBDisciplina1", "CBDisciplina2", "CBDisciplina3",
+                                        "CBDIsciplina4", "CBDisciplina5", "CBDisciplina6"};
+}
+
+void TestFinestra::ordineDiTabulazione()
+{
+    QFETCH(QString, pagina);
+    QFETCH(QStringList, ordine);
+    Finestra w;
+    QVERIFY(w.mostra());
+    w.f.findChild<QAction*>(pagina)->trigger();
+    auto nomeDelFuoco = [] {
+        QWidget* f = QApplication::focusWidget();
+        if (f && qobject_cast<QComboBox*>(f->parentWidget()))
+            f = f->parentWidget();
+        return f ? f->objectName() : QString();
+    };
+    QWidget* primo = w.f.findChild<QWidget*>(ordine.first());
+    QVERIFY(w.entra(primo));
+    QStringList visti{nomeDelFuoco()};
+    for (int i = 1; i < ordine.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visti << nomeDelFuoco();
+    }
+    QCOMPARE(visti, ordine);
+}
+
+void TestFinestra::aiutoChiusoAllaDistruzione()
+{
+    FakeDialoghi dialoghi;
+    FakeAiuto aiuto;
+    {
+        TMainForm f(dialoghi, aiuto);
+        QCOMPARE(aiuto.uscite, 0);
+    }
+    QCOMPARE(aiuto.uscite, 1);
 }
 
 QTEST_MAIN(TestFinestra)

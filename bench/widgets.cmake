@@ -1,0 +1,5 @@
+# One keystroke in a memo (typing, fill count, gauge) at growing text sizes; the display lines
+# of a whole memo, as save and print take them.
+add_executable(bench_widgets ${CMAKE_CURRENT_LIST_DIR}/widgets_bench.cpp)
+target_link_libraries(bench_widgets PRIVATE vendrisa_widgets benchmark::benchmark Qt6::Test)
+target_compile_options(bench_widgets PRIVATE ${VENDRISA_WARNINGS})

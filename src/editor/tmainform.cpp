@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 
 // The editor's pictures live in a static library: register them before use.
 static void CaricaRisorseEditor()
@@ -427,12 +428,19 @@ bool TMainForm::FormCloseQuery()
 {
     bool chiudi = false;
     protetto([&] { chiudi = ChiediSalvataggio(); });
+    // Allowed with the card still modified: the user answered No. The close that follows (the
+    // session closing the window after its own question) must not ask again; any later change
+    // to the card withdraws the answer.
+    chiusuraConsentita_ = chiudi && stato_.Modificato();
     return chiudi;
 }
 
 void TMainForm::closeEvent(QCloseEvent* evento)
 {
-    if (FormCloseQuery())
+    const bool giaConsentita = std::exchange(chiusuraConsentita_, false);
+    const bool chiudi = giaConsentita || FormCloseQuery();
+    chiusuraConsentita_ = false;
+    if (chiudi)
         evento->accept();
     else
         evento->ignore();

@@ -50,7 +50,8 @@ public:
     int LarghezzaMinima() const { return larghezzaMinima_; }
     int AltezzaMinima() const { return altezzaMinima_; }
 
-    // Whether the window may close; asks to save a modified card.
+    // Whether the window may close; asks to save a modified card. An allowed answer holds for
+    // the next close of the window, unless the card changes first.
     bool FormCloseQuery();
 
     // The status line follows the long hint of the widget under the pointer; w stands for it.
@@ -177,6 +178,7 @@ private:
     QString ultimoNomeApri_;  // shared by Open and Copy from
     QString ultimoNomeSalva_; // Save as
     QString suggerimento_;
+    bool chiusuraConsentita_ = false; // FormCloseQuery allowed a close, card unchanged since
     int larghezzaMinima_ = 0;
     int altezzaMinima_ = 0;
 };

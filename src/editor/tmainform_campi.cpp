@@ -161,6 +161,8 @@ void TMainForm::collegaCampi()
             auto* me = static_cast<TMaskEdit*>(w);
             if (segnaModifiche)
                 connect(me, &TMaskEdit::cambiato, this, &TMainForm::OnModifiche);
+            else // not a modification, but a close allowed before it would drop it unasked
+                connect(me, &TMaskEdit::cambiato, this, [this] { chiusuraConsentita_ = false; });
             // Focus events rather than entrata/uscita: the refocus after a refused leave must
             // enable the commands again once the field the user clicked has disabled them.
             me->installEventFilter(this);

@@ -44,10 +44,12 @@ Dialoghi::OpzioniFile TMainForm::opzioniApri() const
 
 void TMainForm::OnModifiche()
 {
+    chiusuraConsentita_ = false;
     stato_.OnModifiche();
 }
 void TMainForm::ResetModifiche()
 {
+    chiusuraConsentita_ = false;
     stato_.ResetModifiche();
 }
 

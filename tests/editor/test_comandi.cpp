@@ -2,6 +2,7 @@
 // a full typing/save/open cycle, the marking of changes field by field, and printing.
 
 #include "aiuti_finestra.h"
+#include "app/avvio.h"
 #include "card/formato.h"
 #include "editor/widgets/tmaskedit.h"
 #include "editor/widgets/tmemo.h"
@@ -78,6 +79,9 @@ private slots:
     void opzioniDeiDialoghi();
     void salvaConNomeAnnullato();
     void chiusuraRifiutata();
+    void fineSessione_data();
+    void fineSessione();
+    void fineSessioneConSalvataggio();
 
     void apriFileMancante();
     void copiaDaFileMancante();
@@ -381,10 +385,94 @@ void TestComandi::chiusuraRifiutata()
     w.dialoghi.risposte << R::Annulla;
     QVERIFY(!w.f.close());
     QVERIFY(w.f.isVisible());
-    w.dialoghi.risposte << R::No;
-    QVERIFY(w.f.FormCloseQuery());
-    w.dialoghi.risposte << R::No;
+    QCOMPARE(w.dialoghi.domande.size(), 1);
+}
+
+namespace
+{
+
+// The calls the session manager's end-of-session request is answered with.
+struct SessioneFinta {
+    bool interazione = true;
+    bool annullata = false;
+    bool rilasciata = false;
+    bool allowsInteraction() { return interazione; }
+    void cancel() { annullata = true; }
+    void release() { rilasciata = true; }
+};
+
+} // namespace
+
+void TestComandi::fineSessione_data()
+{
+    QTest::addColumn<QList<R>>("risposte");
+    QTest::addColumn<QString>("modificaDopo"); // field edited between the two asks, or ""
+    QTest::addColumn<bool>("sessioneAnnullata");
+    QTest::addColumn<int>("domandeAllaChiusura"); // questions the window's close adds
+    QTest::addColumn<bool>("chiusa");
+    // No: the session goes on and closes the window, which must not ask a second time.
+    QTest::newRow("nominal: no, then the session closes")
+        << QList<R>{R::No} << QString() << false << 0 << true;
+    QTest::newRow("nominal: cancel refuses the log-out")
+        << QList<R>{R::Annulla, R::Annulla} << QString() << true << 1 << false;
+    // Another program cancelled the log-out and the user went on typing: ask again.
+    QTest::newRow("robustness: edit after no asks again")
+        << QList<R>{R::No, R::Annulla} << QStringLiteral("ENomes") << false << 1 << false;
+    QTest::newRow("robustness: code edited after no asks again")
+        << QList<R>{R::No, R::Annulla} << QStringLiteral("MECodice") << false << 1 << false;
+}
+
+void TestComandi::fineSessione()
+{
+    QFETCH(QList<R>, risposte);
+    QFETCH(QString, modificaDopo);
+    QFETCH(bool, sessioneAnnullata);
+    QFETCH(int, domandeAllaChiusura);
+    QFETCH(bool, chiusa);
+    Finestra w;
+    QVERIFY(w.mostra());
+    QVERIFY(w.entra(w.f.EComune));
+    QTest::keyClicks(w.f.EComune, QStringLiteral("Bologna"));
+    w.dialoghi.risposte = risposte;
+
+    SessioneFinta sessione;
+    RispondiFineSessione(sessione, [&] { return w.f.FormCloseQuery(); });
+    QCOMPARE(sessione.annullata, sessioneAnnullata);
+    QVERIFY(sessione.rilasciata);
+    QCOMPARE(w.dialoghi.domande.size(), 1);
+
+    if (!modificaDopo.isEmpty()) {
+        QWidget* campo = w.f.findChild<QWidget*>(modificaDopo);
+        QVERIFY(w.entra(campo));
+        QTest::keyClick(campo, Qt::Key_Home);
+        QTest::keyClicks(campo, QStringLiteral("X"));
+    }
+    QCOMPARE(w.f.close(), chiusa);
+    QCOMPARE(w.dialoghi.domande.size(), 1 + domandeAllaChiusura);
+    QCOMPARE(w.dialoghi.domandeSenzaRisposta, 0);
+    QCOMPARE(w.f.isVisible(), !chiusa);
+    // Still modified after No: a window kept open asks on its next close.
+    if (!chiusa) {
+        w.dialoghi.risposte << R::Annulla;
+        QVERIFY(!w.f.close());
+        QCOMPARE(w.dialoghi.domande.size(), 2 + domandeAllaChiusura);
+    }
+}
+
+void TestComandi::fineSessioneConSalvataggio()
+{
+    // Yes saves through the dialog; the session's close then has nothing to ask.
+    Finestra w;
+    QVERIFY(w.mostra());
+    w.f.ETitolo->setText(QStringLiteral("Titolo"));
+    w.dialoghi.risposte << R::Si;
+    w.dialoghi.nomi << percorso("sessione.vd4");
+    SessioneFinta sessione;
+    RispondiFineSessione(sessione, [&] { return w.f.FormCloseQuery(); });
+    QVERIFY(!sessione.annullata);
+    QVERIFY(QFile::exists(percorso("sessione.vd4")));
     QVERIFY(w.f.close());
+    QCOMPARE(w.dialoghi.domande.size(), 1);
 }
 
 void TestComandi::apriFileMancante()

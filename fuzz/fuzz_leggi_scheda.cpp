@@ -30,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const RisultatoLettura r = LeggiSchedaDa(dati);
     if (!r.ok()) {
         verifica(!r.errore.descrizione().empty(), "format error without a description");
-        verifica(r.errore.riga >= 7, "format error before the start marker's line");
+        verifica(r.errore.riga >= 1, "format error without a line");
+        verifica(r.errore.fineDati || r.errore.riga >= 7,
+                 "format error before the start marker's line");
         return 0;
     }
     verifica(scuola.inizioCorretto, "card read although the start marker was wrong");

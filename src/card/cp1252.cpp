@@ -16,31 +16,16 @@ constexpr std::array<char32_t, 32> kAlti = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 98-9F
 };
 
-void aggiungiUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        // Every character of the table is in the Basic Multilingual Plane.
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
+} // namespace
 
-// Decodes one UTF-8 sequence at s[i]; returns its length, or 0 when it is malformed
-// (truncated, overlong, a surrogate or beyond U+10FFFF).
-size_t decodificaUtf8(std::string_view s, size_t i, char32_t& c)
+std::size_t DecodificaUtf8(std::string_view testo, std::size_t pos, char32_t& c)
 {
-    const auto b0 = static_cast<unsigned char>(s[i]);
+    const auto b0 = static_cast<unsigned char>(testo[pos]);
     if (b0 < 0x80) {
         c = b0;
         return 1;
     }
-    size_t n;
+    std::size_t n;
     char32_t minimo;
     if (b0 >= 0xC2 && b0 <= 0xDF) {
         n = 2;
@@ -57,10 +42,10 @@ size_t decodificaUtf8(std::string_view s, size_t i, char32_t& c)
     } else {
         return 0;
     }
-    if (s.size() - i < n)
+    if (testo.size() - pos < n)
         return 0;
-    for (size_t k = 1; k < n; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto b = static_cast<unsigned char>(testo[pos + k]);
         if ((b & 0xC0) != 0x80)
             return 0;
         c = (c << 6) | (b & 0x3F);
@@ -70,7 +55,24 @@ size_t decodificaUtf8(std::string_view s, size_t i, char32_t& c)
     return n;
 }
 
-} // namespace
+void AggiungiUtf8(std::string& dest, char32_t c)
+{
+    if (c < 0x80) {
+        dest.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        dest.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        dest.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        dest.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        dest.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        dest.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        dest.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        dest.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        dest.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        dest.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
 
 char32_t CarattereDaByte(unsigned char b)
 {
@@ -95,7 +97,7 @@ std::string Cp1252aUtf8(std::string_view bytes)
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
     for (char ch : bytes)
-        aggiungiUtf8(out, CarattereDaByte(static_cast<unsigned char>(ch)));
+        AggiungiUtf8(out, CarattereDaByte(static_cast<unsigned char>(ch)));
     return out;
 }
 
@@ -106,7 +108,7 @@ std::optional<std::string> Utf8aCp1252(std::string_view utf8, size_t* posErrore)
     size_t i = 0;
     while (i < utf8.size()) {
         char32_t c = 0;
-        const size_t n = decodificaUtf8(utf8, i, c);
+        const size_t n = DecodificaUtf8(utf8, i, c);
         const auto b = n ? ByteDaCarattere(c) : std::nullopt;
         if (!b) {
             if (posErrore)

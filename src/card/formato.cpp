@@ -50,6 +50,24 @@ public:
     bool finiti() const { return pos_ >= d_.size(); }
     int64_t righeLette() const { return righe_; }
 
+    // Lines that hold data: one per line end, and one more for bytes after the last.
+    int64_t righeNeiDati() const
+    {
+        int64_t n = 0;
+        size_t dopoUltima = 0;
+        for (size_t p = 0; p < d_.size();) {
+            const void* cr = std::memchr(d_.data() + p, '\r', d_.size() - p);
+            if (!cr)
+                break;
+            ++n;
+            p = static_cast<size_t>(static_cast<const char*>(cr) - d_.data()) + 1;
+            if (p < d_.size() && d_[p] == '\n')
+                ++p;
+            dopoUltima = p;
+        }
+        return dopoUltima < d_.size() ? n + 1 : n;
+    }
+
     std::string_view riga()
     {
         ++righe_;
@@ -171,13 +189,29 @@ int rigaInt(int64_t r)
     return static_cast<int>(std::min<int64_t>(r, INT_MAX));
 }
 
-ErroreFormato errore(ErroreFormato::Tipo tipo, int64_t riga, std::string memo = {})
+// The error of a test made at line riga; a line past the data is reported as the end of
+// the data, at the last line that holds any.
+ErroreFormato errore(const Lettore& l, ErroreFormato::Tipo tipo, int64_t riga,
+                     std::string memo = {})
 {
     ErroreFormato e;
     e.tipo = tipo;
-    e.riga = rigaInt(riga);
     e.memo = std::move(memo);
+    const int64_t righeDati = l.righeNeiDati();
+    if (riga > righeDati) {
+        e.fineDati = true;
+        riga = std::max<int64_t>(righeDati, 1);
+    }
+    e.riga = rigaInt(riga);
     return e;
+}
+
+// Lines 1 to 7; true when line 7 is the start marker. Lines 1 to 6 are not looked at.
+bool leggiIntestazione(Lettore& l)
+{
+    for (int i = 1; i < 7; ++i)
+        l.saltaRiga();
+    return l.riga() == kInizio;
 }
 
 bool contieneNonScrivibile(const std::string& s)
@@ -190,13 +224,19 @@ bool contieneNonScrivibile(const std::string& s)
 std::string ErroreFormato::descrizione() const
 {
     const std::string r = " (riga " + std::to_string(riga) + ")";
+    std::string fine = ": fine dei dati alla riga " + std::to_string(riga);
+    if (fineDati && !memo.empty())
+        fine += ", dentro le righe di " + memo + " (conteggio alla riga " +
+                std::to_string(rigaConteggio) + ")";
     switch (tipo) {
     case Tipo::MarcatoreInizio:
-        return "marcatore di inizio \"<INIZIO>\" mancante o errato" + r;
+        return fineDati ? "marcatore di inizio \"<INIZIO>\" mancante" + fine
+                        : "marcatore di inizio \"<INIZIO>\" mancante o errato" + r;
     case Tipo::Conteggio:
         return "conteggio delle righe di " + memo + " non valido" + r;
     case Tipo::MarcatoreFine:
-        return "marcatore di fine \"<FINE>\" mancante o errato" + r;
+        return fineDati ? "marcatore di fine \"<FINE>\" mancante" + fine
+                        : "marcatore di fine \"<FINE>\" mancante o errato" + r;
     case Tipo::Nessuno:
         break;
     }
@@ -268,10 +308,8 @@ RisultatoLettura LeggiSchedaDa(std::string_view dati)
 {
     RisultatoLettura esito;
     Lettore l(dati);
-    for (int i = 1; i < 7; ++i)
-        l.saltaRiga();
-    if (l.riga() != kInizio) {
-        esito.errore = errore(ErroreFormato::Tipo::MarcatoreInizio, 7);
+    if (!leggiIntestazione(l)) {
+        esito.errore = errore(l, ErroreFormato::Tipo::MarcatoreInizio, 7);
         return esito;
     }
     for (std::string& v : esito.scheda.valori)
@@ -280,7 +318,7 @@ RisultatoLettura LeggiSchedaDa(std::string_view dati)
         int32_t n = 0;
         int64_t rigaToken = 0;
         if (!l.conteggio(n, rigaToken)) {
-            esito.errore = errore(ErroreFormato::Tipo::Conteggio, rigaToken, nomeMemo(m));
+            esito.errore = errore(l, ErroreFormato::Tipo::Conteggio, rigaToken, nomeMemo(m));
             return esito;
         }
         Righe& righe = esito.scheda.memo[static_cast<size_t>(m)];
@@ -289,14 +327,15 @@ RisultatoLettura LeggiSchedaDa(std::string_view dati)
                 // The data ended inside the memo: the rest of it and the end marker can only
                 // read as empty. Stop here rather than build lines that do not exist.
                 esito.errore =
-                    errore(ErroreFormato::Tipo::MarcatoreFine, l.righeLette() + (n - i) + 1);
+                    errore(l, ErroreFormato::Tipo::MarcatoreFine, INT64_MAX, nomeMemo(m));
+                esito.errore.rigaConteggio = rigaInt(rigaToken);
                 return esito;
             }
             righe.emplace_back(l.riga());
         }
     }
     if (l.riga() != kFine)
-        esito.errore = errore(ErroreFormato::Tipo::MarcatoreFine, l.righeLette());
+        esito.errore = errore(l, ErroreFormato::Tipo::MarcatoreFine, l.righeLette());
     return esito;
 }
 
@@ -304,9 +343,7 @@ DatiScuola LeggiDatiScuolaDa(std::string_view dati)
 {
     DatiScuola d;
     Lettore l(dati);
-    for (int i = 1; i < 7; ++i)
-        l.saltaRiga();
-    d.inizioCorretto = l.riga() == kInizio;
+    d.inizioCorretto = leggiIntestazione(l);
     l.saltaRiga();
     l.saltaRiga();
     for (std::string& v : d.valori)

@@ -10,18 +10,27 @@
 namespace vendrisa
 {
 
-// A format error is a result, never an exception. It knows which test failed and the
-// 1-based line of the file where that test was made (for vd4 check; the editor shows only
-// its own fixed message).
+// A format error is a result, never an exception. It knows which test failed and where (for
+// vd4 check; the editor shows only its own fixed message).
+//
+// riga is the 1-based line of the file where the test was made. When the data ended before
+// that line (fineDati: the file is cut off, or a byte 26 ends it early), riga is instead the
+// last line that holds data (1 for a file with none), so that it always names a line that
+// exists in the file.
 struct ErroreFormato {
     enum class Tipo { Nessuno, MarcatoreInizio, Conteggio, MarcatoreFine };
     Tipo tipo = Tipo::Nessuno;
     int riga = 0;
-    std::string memo; // for Conteggio: the memo whose count was bad ("MDescriz", ...)
+    bool fineDati = false;
+    // For Conteggio: the memo whose count was bad ("MDescriz", ...). For MarcatoreFine with
+    // fineDati: the memo inside whose lines the data ended, if any, and the line of its count.
+    std::string memo;
+    int rigaConteggio = 0;
 
     explicit operator bool() const { return tipo != Tipo::Nessuno; }
-    std::string descrizione() const; // Italian, e.g. "conteggio delle righe di MDescriz non
-                                     // valido (riga 32)"; "" when there is none
+    // Italian, e.g. "conteggio delle righe di MDescriz non valido (riga 32)" or
+    // "marcatore di fine "<FINE>" mancante: fine dei dati alla riga 36"; "" when there is none.
+    std::string descrizione() const;
 };
 
 struct RisultatoLettura {

@@ -84,6 +84,7 @@ bool eLetteraAnsi(unsigned char c)
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
         return true;
     switch (c) {
+    case 0x83: // ƒ (no capital in the code page)
     case 0x8A: // Š
     case 0x8C: // Œ
     case 0x8E: // Ž

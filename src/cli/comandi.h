@@ -21,8 +21,10 @@ inline int Peggiore(int a, int b)
     return a > b ? a : b;
 }
 
-// "<file>: ok" or "<file>: <format error>" on out, one line per file; an input/output
-// failure as "<file>: <message>" on err. Every file is read.
+// Exactly one line per file, in the order of the files: "<file>: ok" or
+// "<file>: <format error>" on out, or, for a file that cannot be read, "<file>: <message>" on
+// err in its place (out is flushed first, so merged streams keep the order). Every file is
+// read.
 int ComandoCheck(const std::vector<std::string>& file, std::ostream& out, std::ostream& err);
 
 // One JSON object per valid card on out (JSON Lines); the others reported on err.

@@ -13,6 +13,19 @@
 namespace vendrisa::cli
 {
 
+namespace
+{
+
+// The stream for an error line about one file. What out holds goes first, so that when both
+// streams end up in one place (2>&1) the lines keep the order of the files.
+std::ostream& Errore(std::ostream& out, std::ostream& err)
+{
+    out.flush();
+    return err;
+}
+
+} // namespace
+
 int ComandoCheck(const std::vector<std::string>& file, std::ostream& out, std::ostream& err)
 {
     int esito = EsitoOk;
@@ -24,7 +37,7 @@ int ComandoCheck(const std::vector<std::string>& file, std::ostream& out, std::o
         } else if (l.esito == EsitoNonValido) {
             out << l.messaggio << '\n';
         } else {
-            err << l.messaggio << '\n';
+            Errore(out, err) << l.messaggio << std::endl;
         }
     }
     return esito;
@@ -41,7 +54,7 @@ int ComandoJson(const std::vector<std::string>& file, std::ostream& out, std::os
             riga += '\n';
             out.write(riga.data(), static_cast<std::streamsize>(riga.size()));
         } else {
-            err << l.messaggio << '\n';
+            Errore(out, err) << l.messaggio << std::endl;
         }
     }
     return esito;
@@ -58,7 +71,7 @@ int ComandoCsv(const std::vector<std::string>& file, std::ostream& out, std::ost
             const std::string record = RecordCsv(f, *l.scheda);
             out.write(record.data(), static_cast<std::streamsize>(record.size()));
         } else {
-            err << l.messaggio << '\n';
+            Errore(out, err) << l.messaggio << std::endl;
         }
     }
     return esito;

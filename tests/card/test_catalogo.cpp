@@ -159,5 +159,33 @@ TEST(Cp1252, StrictOnTheWayBack)
     EXPECT_EQ(Utf8aCp1252("\xe2\x82\xac \xc5\xb8 \xc3\xbf"), std::string("\x80 \x9f \xff"));
 }
 
+// The one-character primitives the tool's formats use too, at the edges of each length.
+TEST(Utf8, EncodeDecodeAtLengthBoundaries)
+{
+    const std::vector<std::pair<char32_t, std::string>> casi = {
+        {0x00, std::string(1, '\0')},
+        {0x7F, "\x7f"},
+        {0x80, "\xc2\x80"},
+        {0x7FF, "\xdf\xbf"},
+        {0x800, "\xe0\xa0\x80"},
+        {0xFFFF, "\xef\xbf\xbf"},
+        {0x10000, "\xf0\x90\x80\x80"},
+        {0x1F600, "\xf0\x9f\x98\x80"},
+        {0x10FFFF, "\xf4\x8f\xbf\xbf"},
+    };
+    for (const auto& [c, utf8] : casi) {
+        std::string fatto = "x";
+        AggiungiUtf8(fatto, c);
+        EXPECT_EQ(fatto, "x" + utf8) << unsigned(c);
+        char32_t letto = 0;
+        EXPECT_EQ(DecodificaUtf8(fatto, 1, letto), utf8.size()) << unsigned(c);
+        EXPECT_EQ(letto, c);
+    }
+    char32_t c = 0;
+    EXPECT_EQ(DecodificaUtf8("\xf0\x9f\x98", 0, c), 0u) << "cut short";
+    EXPECT_EQ(DecodificaUtf8("\xe0\x80\x80", 0, c), 0u) << "overlong";
+    EXPECT_EQ(DecodificaUtf8("\xf8\x88\x80\x80\x80", 0, c), 0u) << "five bytes";
+}
+
 } // namespace
 } // namespace vendrisa

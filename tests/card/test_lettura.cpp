@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <functional>
 
 namespace vendrisa
@@ -22,8 +21,9 @@ struct CasoLettura {
     std::string nome;
     std::string dati;
     Tipo errore;  // Tipo::Nessuno: a card is expected
-    int riga = 0; // line of the failed test
+    int riga = 0; // line of the failed test, or the last line of data when fineDati
     std::function<void(const Scheda&)> verifica = nullptr;
+    bool fineDati = false; // the data ended before the line of the test
 };
 
 std::ostream& operator<<(std::ostream& os, const CasoLettura& c)
@@ -61,7 +61,8 @@ std::vector<CasoLettura> casi()
     std::string soloLf = base;
     for (size_t p; (p = soloLf.find("\r\n")) != std::string::npos;)
         soloLf.replace(p, 2, "\n");
-    c.push_back({"robustness_lf_only_is_one_long_line", soloLf, Tipo::MarcatoreInizio, 7});
+    c.push_back(
+        {"robustness_lf_only_is_one_long_line", soloLf, Tipo::MarcatoreInizio, 1, nullptr, true});
 
     std::string r = base;
     r.replace(r.find("<INIZIO>"), 8, "<INIZIO> ");
@@ -73,14 +74,22 @@ std::vector<CasoLettura> casi()
     r.replace(r.find("Compilato"), 9, "Qualsiasi");
     c.push_back({"nominal_header_lines_not_looked_at", r, Tipo::Nessuno});
 
-    c.push_back({"robustness_empty_file", "", Tipo::MarcatoreInizio, 7});
-    c.push_back({"robustness_cut_in_header", base.substr(0, 60), Tipo::MarcatoreInizio, 7});
+    // A cut-off file reports the last line that holds data, not the line it lacks.
+    c.push_back({"robustness_empty_file", "", Tipo::MarcatoreInizio, 1, nullptr, true});
     c.push_back(
-        {"robustness_cut_in_values", base.substr(0, base.find("v12")), Tipo::MarcatoreFine, 32});
+        {"robustness_only_byte_26", "\x1a<INIZIO>\r\n", Tipo::MarcatoreInizio, 1, nullptr, true});
+    c.push_back(
+        {"robustness_cut_in_header", base.substr(0, 60), Tipo::MarcatoreInizio, 2, nullptr, true});
+    c.push_back({"robustness_cut_inside_start_marker", base.substr(0, base.find("<INIZIO>") + 5),
+                 Tipo::MarcatoreInizio, 7});
+    c.push_back({"robustness_cut_in_values", base.substr(0, base.find("v12")), Tipo::MarcatoreFine,
+                 18, nullptr, true});
     c.push_back({"robustness_cut_before_end_marker", base.substr(0, base.find("<FINE>")),
+                 Tipo::MarcatoreFine, 34, nullptr, true});
+    c.push_back({"robustness_cut_inside_end_marker", base.substr(0, base.find("<FINE>") + 3),
                  Tipo::MarcatoreFine, 35});
-    c.push_back(
-        {"robustness_cut_inside_memo", valoriEMemo({"3 MDescriz", "a"}), Tipo::MarcatoreFine, 36});
+    c.push_back({"robustness_cut_inside_memo", valoriEMemo({"3 MDescriz", "a"}),
+                 Tipo::MarcatoreFine, 33, nullptr, true});
     c.push_back(
         {"nominal_end_marker_without_line_end", base.substr(0, base.size() - 2), Tipo::Nessuno});
     c.push_back({"robustness_end_marker_with_trailing_blank",
@@ -176,9 +185,10 @@ std::vector<CasoLettura> casi()
                  Tipo::Conteggio, 32});
     c.push_back({"robustness_huge_count_in_short_file",
                  valoriEMemo({"2147483647 MDescriz", "0 MHardware", "0 MCommenti", "<FINE>"}),
-                 Tipo::MarcatoreFine, INT_MAX});
+                 Tipo::MarcatoreFine, 35, nullptr, true});
     c.push_back({"robustness_count_at_end_of_data_reads_zero",
-                 righeCrLf(testaEValori()) + "0 MDescriz\r\n", Tipo::MarcatoreFine, 33});
+                 righeCrLf(testaEValori()) + "0 MDescriz\r\n", Tipo::MarcatoreFine, 32, nullptr,
+                 true});
 
     // Line ends and the end of the data.
     {
@@ -219,11 +229,11 @@ std::vector<CasoLettura> casi()
                               "ab\x1a"
                               "cd",
                               "riga", "0 MHardware", "0 MCommenti", "<FINE>"}),
-                 Tipo::MarcatoreFine, 35});
+                 Tipo::MarcatoreFine, 33, nullptr, true});
     c.push_back({"robustness_byte_26_before_end_marker",
                  righeCrLf(testaEValori()) + "0 MDescriz\r\n0 MHardware\r\n0 MCommenti\r\n\x1a" +
                      "<FINE>\r\n",
-                 Tipo::MarcatoreFine, 35});
+                 Tipo::MarcatoreFine, 34, nullptr, true});
     c.push_back({"nominal_trailing_blank_value_kept",
                  righeCrLf(testaEValori({"", "", "", "", "", "", "", "", "", "",         "",
                                          "", "", "", "", "", "", "", "", "", "Sostegno "})) +
@@ -250,6 +260,7 @@ TEST_P(Lettura, Caso)
     EXPECT_EQ(r.errore.tipo, c.errore) << r.errore.descrizione();
     if (c.errore != Tipo::Nessuno) {
         EXPECT_EQ(r.errore.riga, c.riga) << r.errore.descrizione();
+        EXPECT_EQ(r.errore.fineDati, c.fineDati) << r.errore.descrizione();
     }
     if (c.verifica && r.ok())
         c.verifica(r.scheda);
@@ -260,12 +271,28 @@ INSTANTIATE_TEST_SUITE_P(Scheda, Lettura, ::testing::ValuesIn(casi()),
 
 TEST(LetturaErrori, DescriptionNamesTestAndLine)
 {
-    EXPECT_EQ(LeggiSchedaDa("").errore.descrizione(),
+    std::string inizio = valoriEMemo({"0 MDescriz"});
+    inizio.replace(inizio.find("<INIZIO>"), 8, "<INIZIO >");
+    EXPECT_EQ(LeggiSchedaDa(inizio).errore.descrizione(),
               "marcatore di inizio \"<INIZIO>\" mancante o errato (riga 7)");
+    EXPECT_EQ(LeggiSchedaDa("").errore.descrizione(),
+              "marcatore di inizio \"<INIZIO>\" mancante: fine dei dati alla riga 1");
     EXPECT_EQ(LeggiSchedaDa(valoriEMemo({"0 MDescriz", "x MHardware"})).errore.descrizione(),
               "conteggio delle righe di MHardware non valido (riga 33)");
+    EXPECT_EQ(LeggiSchedaDa(valoriEMemo({"0 MDescriz", "0 MHardware", "0 MCommenti", "FINE"}))
+                  .errore.descrizione(),
+              "marcatore di fine \"<FINE>\" mancante o errato (riga 35)");
     EXPECT_EQ(LeggiSchedaDa(righeCrLf(testaEValori())).errore.descrizione(),
-              "marcatore di fine \"<FINE>\" mancante o errato (riga 32)");
+              "marcatore di fine \"<FINE>\" mancante: fine dei dati alla riga 31");
+    // The data ending inside a memo names the memo and the line of its count.
+    const ErroreFormato dentro =
+        LeggiSchedaDa(valoriEMemo({"1 MDescriz", "d", "$7FFFFFFF MHardware", "h", "<FINE>"}))
+            .errore;
+    EXPECT_EQ(dentro.memo, "MHardware");
+    EXPECT_EQ(dentro.rigaConteggio, 34);
+    EXPECT_EQ(dentro.descrizione(),
+              "marcatore di fine \"<FINE>\" mancante: fine dei dati alla "
+              "riga 36, dentro le righe di MHardware (conteggio alla riga 34)");
     EXPECT_EQ(ErroreFormato{}.descrizione(), "");
     EXPECT_FALSE(ErroreFormato{});
 }

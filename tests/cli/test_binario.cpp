@@ -25,10 +25,12 @@ struct Uscita {
 };
 
 Uscita Vd4(const QStringList& argomenti, const QByteArray& ingresso = {},
-           const QProcessEnvironment& ambiente = QProcessEnvironment::systemEnvironment())
+           const QProcessEnvironment& ambiente = QProcessEnvironment::systemEnvironment(),
+           QProcess::ProcessChannelMode canali = QProcess::SeparateChannels)
 {
     QProcess p;
     p.setProcessEnvironment(ambiente);
+    p.setProcessChannelMode(canali);
     p.start(QString::fromUtf8(VD4_BINARIO), argomenti);
     Uscita u;
     if (!p.waitForStarted(30000)) {
@@ -66,6 +68,20 @@ TEST(Vd4, CheckEsitiEFlussi)
     const Uscita manca = Vd4({"check", Q(Dati("inizio_errato.vd4")), Q(dir / "manca.vd4")});
     EXPECT_EQ(manca.codice, 2) << "an I/O failure outranks a bad card";
     EXPECT_EQ(manca.err, dir / "manca.vd4" + ": File not found\n");
+}
+
+TEST(Vd4, CheckUnaRigaPerFileNellOrdineConIFlussiUniti)
+{
+    CartellaTemporanea dir;
+    const std::string manca = dir / "manca.vd4";
+    const Uscita u = Vd4({"check", Q(Dati("valida.vd4")), Q(manca), Q(Dati("fine_mancante.vd4")),
+                          Q(Dati("valida.vd4"))},
+                         {}, QProcessEnvironment::systemEnvironment(), QProcess::MergedChannels);
+    EXPECT_EQ(u.codice, 2);
+    EXPECT_EQ(u.out, Dati("valida.vd4") + ": ok\n" + manca + ": File not found\n" +
+                         Dati("fine_mancante.vd4") +
+                         ": marcatore di fine \"<FINE>\" mancante: fine dei dati alla riga 37\n" +
+                         Dati("valida.vd4") + ": ok\n");
 }
 
 TEST(Vd4, UsoAiutoVersione)

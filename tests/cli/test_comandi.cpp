@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Fixture, Check,
                          ::testing::Values(CasoCheck{"valida.vd4", 0, 0},
                                            CasoCheck{"inizio_errato.vd4", 1, 7},
                                            CasoCheck{"conteggio_errato.vd4", 1, 32},
-                                           CasoCheck{"fine_mancante.vd4", 1, 38}));
+                                           CasoCheck{"fine_mancante.vd4", 1, 37}));
 
 TEST(CheckMolti, ContinuaDopoUnFileErratoEIlPeggioreVince)
 {

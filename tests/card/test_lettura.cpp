@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace vendrisa
@@ -295,6 +296,28 @@ TEST(LetturaErrori, DescriptionNamesTestAndLine)
               "riga 36, dentro le righe di MHardware (conteggio alla riga 34)");
     EXPECT_EQ(ErroreFormato{}.descrizione(), "");
     EXPECT_FALSE(ErroreFormato{});
+}
+
+// Every cut before the end marker is complete is a format error at a marker, and the line it
+// names is one the cut file has.
+TEST(LetturaTroncata, EveryPrefixFailsAtALineThatExists)
+{
+    const std::string dati = test::fixture("esempio.vd4");
+    const size_t fine = dati.rfind("<FINE>");
+    ASSERT_NE(fine, std::string::npos);
+    for (size_t n = 0; n < fine + 6; ++n) {
+        const std::string troncato = dati.substr(0, n);
+        const RisultatoLettura r = LeggiSchedaDa(troncato);
+        ASSERT_FALSE(r.ok()) << n;
+        EXPECT_TRUE(r.errore.tipo == Tipo::MarcatoreInizio || r.errore.tipo == Tipo::MarcatoreFine)
+            << n << ": " << r.errore.descrizione();
+        long righe = std::count(troncato.begin(), troncato.end(), '\r');
+        if (!troncato.empty() && troncato.back() != '\r' && troncato.back() != '\n')
+            ++righe;
+        EXPECT_GE(r.errore.riga, 1) << n;
+        EXPECT_LE(r.errore.riga, std::max(righe, 1L)) << n << ": " << r.errore.descrizione();
+    }
+    EXPECT_TRUE(LeggiSchedaDa(dati.substr(0, fine + 6)).ok());
 }
 
 TEST(LetturaFixture, ExampleCard)

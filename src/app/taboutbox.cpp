@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -142,6 +143,15 @@ void TAboutBox::setVisible(bool visibile)
         centra();
     if (visibile)
         OKButton->setFocus(Qt::OtherFocusReason);
+}
+
+void TAboutBox::keyPressEvent(QKeyEvent* evento)
+{
+    if (evento->key() == Qt::Key_Escape && evento->modifiers() == Qt::NoModifier) {
+        evento->accept();
+        return;
+    }
+    QDialog::keyPressEvent(evento);
 }
 
 void TAboutBox::centra()

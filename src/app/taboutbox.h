@@ -4,6 +4,7 @@
 #include <QDialog>
 
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 
@@ -25,6 +26,10 @@ public:
     QLabel* ProgramIcon;
     QLabel *Product1, *Product2, *Version1, *Version2, *LabelUfficio, *LabelProgetto;
     QPushButton* OKButton;
+
+protected:
+    // Escape is no way out: only OK, Enter, the close box and Alt+F4 close the box.
+    void keyPressEvent(QKeyEvent* evento) override;
 
 private:
     void ImpostaTesti();

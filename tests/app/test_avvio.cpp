@@ -88,7 +88,7 @@ private slots:
         QTest::addColumn<QString>("modo");
         QTest::newRow("OK button") << "click";
         QTest::newRow("Enter") << "enter";
-        QTest::newRow("Escape") << "escape";
+        QTest::newRow("Escape ignored, then close box") << "escape";
         QTest::newRow("close box") << "close";
     }
     void ordine()
@@ -118,9 +118,12 @@ private slots:
                     QTest::mouseClick(b->OKButton, Qt::LeftButton);
                 else if (modo == "enter")
                     QTest::keyClick(b, Qt::Key_Return);
-                else if (modo == "escape")
+                else if (modo == "escape") {
                     QTest::keyClick(b, Qt::Key_Escape);
-                else
+                    if (!b->isVisible())
+                        diario << "Escape ha chiuso le informazioni";
+                    b->close();
+                } else
                     b->close();
             });
             return box;

@@ -6,10 +6,13 @@
 #include "app/finestra_aiuto.h"
 #include "card/catalogo.h"
 
+#include <QDesktopServices>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 
 using namespace vendrisa;
 using namespace vendrisa::test;
@@ -36,6 +39,27 @@ QString leggi(const QUrl& url)
         return {};
     return QString::fromUtf8(f.readAll());
 }
+
+// Stands in for the desktop's handlers: whatever asks the desktop to open a URL lands here.
+class Desktop : public QObject
+{
+    Q_OBJECT
+public:
+    const QStringList schemi{"http", "https", "file", "mailto", "ftp", "qrc"};
+    Desktop()
+    {
+        for (const QString& s : schemi)
+            QDesktopServices::setUrlHandler(s, this, "apri");
+    }
+    ~Desktop() override
+    {
+        for (const QString& s : schemi)
+            QDesktopServices::unsetUrlHandler(s);
+    }
+    QList<QUrl> aperti;
+public slots:
+    void apri(const QUrl& url) { aperti << url; }
+};
 
 } // namespace
 
@@ -143,6 +167,56 @@ private slots:
         // As a click on the link would.
         emit aiuto.browser()->anchorClicked(collegamento);
         QCOMPARE(aiuto.browser()->source(), atteso);
+    }
+
+    // A real click, or Tab and Return, on a link in the page: a help page is followed, any
+    // other link leaves the page as it is and reaches no desktop handler.
+    void clicSuCollegamento_data()
+    {
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<bool>("tastiera");
+        QTest::addColumn<QUrl>("atteso");
+        const QUrl resta = PaginaContenuto(); // setHtml keeps the source it had
+        const QUrl cap(QStringLiteral("qrc:/aiuto/cap.html"));
+        QTest::newRow("click: help page") << "qrc:/aiuto/cap.html" << false << cap;
+        QTest::newRow("click: web") << "https://example.com/" << false << resta;
+        QTest::newRow("click: local file") << "file:///etc/passwd" << false << resta;
+        QTest::newRow("click: mail") << "mailto:a@example.com" << false << resta;
+        QTest::newRow("click: ftp") << "ftp://example.com/x" << false << resta;
+        QTest::newRow("keyboard: help page") << "qrc:/aiuto/cap.html" << true << cap;
+        QTest::newRow("keyboard: web") << "http://example.com/" << true << resta;
+    }
+    void clicSuCollegamento()
+    {
+        QFETCH(QString, href);
+        QFETCH(bool, tastiera);
+        QFETCH(QUrl, atteso);
+        Desktop desktop;
+        FinestraAiuto aiuto;
+        aiuto.contenuto();
+        QVERIFY(QTest::qWaitForWindowExposed(&aiuto));
+        QTextBrowser* b = aiuto.browser();
+        b->setHtml(QStringLiteral("<p>Vedi <a href=\"%1\">collegamento</a>.</p>").arg(href));
+
+        if (tastiera) {
+            b->setFocus();
+            QTRY_VERIFY(b->hasFocus());
+            QTest::keyClick(b, Qt::Key_Tab);
+            QVERIFY(b->textCursor().hasSelection()); // the link holds the keyboard focus
+            QTest::keyClick(b, Qt::Key_Return);
+        } else {
+            const QTextCursor trovato = b->document()->find(QStringLiteral("collegamento"));
+            QVERIFY(!trovato.isNull());
+            QTextCursor c(b->document());
+            c.setPosition(trovato.selectionStart() + 2);
+            const QPoint punto = b->cursorRect(c).center();
+            QTest::mouseClick(b->viewport(), Qt::LeftButton, Qt::NoModifier, punto);
+        }
+        QCOMPARE(b->source(), atteso);
+        // Either the help page was followed, or the page is still the one with the link.
+        QCOMPARE(b->toPlainText().contains(QStringLiteral("collegamento")),
+                 atteso == PaginaContenuto());
+        QCOMPARE(desktop.aperti, QList<QUrl>());
     }
 };
 

@@ -111,7 +111,7 @@ private slots:
         QTest::newRow("OK button") << "click" << int(QDialog::Accepted);
         QTest::newRow("Enter") << "enter" << int(QDialog::Accepted);
         QTest::newRow("Return") << "return" << int(QDialog::Accepted);
-        QTest::newRow("Escape") << "escape" << int(QDialog::Rejected);
+        QTest::newRow("Escape does nothing, then close box") << "escape" << int(QDialog::Rejected);
         QTest::newRow("close box") << "close" << int(QDialog::Rejected);
     }
     void chiusura()
@@ -120,6 +120,7 @@ private slots:
         QFETCH(int, risultato);
         TAboutBox box;
         bool fuocoSuOk = false;
+        bool apertaDopoEscape = false;
         QuandoModale([&](QWidget* w) {
             if (w != &box)
                 return;
@@ -130,13 +131,17 @@ private slots:
                 QTest::keyClick(&box, Qt::Key_Enter, Qt::KeypadModifier);
             else if (modo == "return")
                 QTest::keyClick(&box, Qt::Key_Return);
-            else if (modo == "escape")
+            else if (modo == "escape") {
                 QTest::keyClick(&box, Qt::Key_Escape);
-            else
+                apertaDopoEscape = box.isVisible();
+                box.close();
+            } else
                 box.close();
         });
         QCOMPARE(box.exec(), risultato);
         QVERIFY(fuocoSuOk);
+        if (modo == "escape")
+            QVERIFY(apertaDopoEscape);
         QVERIFY(!box.isVisible());
     }
 

@@ -22,6 +22,7 @@ attesi=(
     "share/icons/hicolor/scalable/apps/$id.svg"
     "share/man/man1/vendrisa.1.gz"
     "share/man/man1/vd4.1.gz"
+    "share/doc/vendrisa/copyright"
 )
 [ "$binari" = --binari ] && attesi+=("bin/vendrisa" "bin/vd4")
 for f in "${attesi[@]}"; do
@@ -35,10 +36,18 @@ fi
 # The launcher and the metainfo, as the desktop's own tools read them.
 desktop-file-validate "$u/share/applications/$id.desktop"
 appstreamcli validate --no-net "$u/share/metainfo/$id.metainfo.xml"
-# The launcher starts the editor with no file argument, and declares the card type.
+# The launcher starts the editor with no file argument. The editor cannot open a file it is
+# given, so neither the launcher nor the metainfo claims the card type: a double click on a card
+# must not bring up an empty editor.
 grep -qx 'Exec=vendrisa' "$u/share/applications/$id.desktop" || manca "Exec=vendrisa"
-grep -qx 'MimeType=application/x-vendrisa-scheda;' "$u/share/applications/$id.desktop" ||
-    manca "MimeType"
+if grep -q '^MimeType=' "$u/share/applications/$id.desktop"; then
+    echo "DI TROPPO: MimeType nel lanciatore"
+    fallito=1
+fi
+if grep -q '<mediatype>' "$u/share/metainfo/$id.metainfo.xml"; then
+    echo "DI TROPPO: mediatype nel metainfo"
+    fallito=1
+fi
 
 # The MIME file compiles, and the database then knows *.vd4 and the card's first line.
 if command -v update-mime-database >/dev/null; then

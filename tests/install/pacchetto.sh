@@ -26,7 +26,8 @@ for f in \
     ./usr/share/icons/hicolor/48x48/apps/$id.png \
     ./usr/share/icons/hicolor/scalable/apps/$id.svg \
     ./usr/share/man/man1/vendrisa.1.gz \
-    ./usr/share/man/man1/vd4.1.gz; do
+    ./usr/share/man/man1/vd4.1.gz \
+    ./usr/share/doc/vendrisa/copyright; do
     grep -q " $f\$" <<<"$contenuto" || { echo "MANCA nel pacchetto: $f"; fallito=1; }
 done
 

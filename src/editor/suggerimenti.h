@@ -27,7 +27,8 @@ void ImpostaSuggerimento(QWidget* w, const QString& hint, bool conTooltip);
 // no widget.
 QString SuggerimentoDi(const QWidget* w);
 
-// Tooltips after 500 ms of rest. Call once at start-up, after the application's style is set.
+// Tooltips after 500 ms of rest, 50 ms when one was showing just before. Call once at start-up,
+// after the application's style is set.
 void InstallaStileSuggerimenti(QApplication& app);
 
 } // namespace vendrisa

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -55,6 +56,7 @@ private slots:
     void tooltip_data();
     void tooltip();
     void tooltipDiPulsanteDisabilitato();
+    void tooltipSubitoDopoUnAltro();
     void rigaDiStatoSeguendoIlPuntatore();
     void ordineDiTabulazione_data();
     void ordineDiTabulazione();
@@ -509,6 +511,40 @@ void TestFinestra::tooltipDiPulsanteDisabilitato()
     QTest::mouseMove(w.f.SpeedButton1, QPoint(10, 10));
     QTest::mouseMove(w.f.SpeedButton1, QPoint(12, 12));
     QTRY_COMPARE(QToolTip::text(), QStringLiteral("Esci "));
+}
+
+namespace
+{
+
+// When the tooltip request reaches a widget, in ms from the start.
+struct ArrivoSuggerimento : QObject {
+    QElapsedTimer dallInizio;
+    qint64 ms = -1;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::ToolTip && ms < 0)
+            ms = dallInizio.elapsed();
+        return false;
+    }
+};
+
+} // namespace
+
+void TestFinestra::tooltipSubitoDopoUnAltro()
+{
+    // Qt's own wait after a tooltip is 20 ms; ours is 50.
+    Finestra w;
+    QVERIFY(w.mostra());
+    QTest::mouseMove(w.f.SpeedButton1, QPoint(5, 5));
+    QTest::mouseMove(w.f.SpeedButton1, QPoint(10, 10));
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("Esci "));
+    ArrivoSuggerimento arrivo;
+    w.f.SpeedButton2->installEventFilter(&arrivo);
+    arrivo.dallInizio.start();
+    QTest::mouseMove(w.f.SpeedButton2, QPoint(10, 10));
+    QTRY_VERIFY(arrivo.ms >= 0);
+    QVERIFY2(arrivo.ms >= 50, qPrintable(QString::number(arrivo.ms)));
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("Apri "));
 }
 
 void TestFinestra::rigaDiStatoSeguendoIlPuntatore()

@@ -221,6 +221,10 @@ QWidget* TMainForm::costruisciPaginaScuola()
     BCopia = new QPushButton(QStringLiteral("Copia da..."));
     BCopia->setObjectName(QStringLiteral("BCopia"));
     BCopia->setFixedSize(71, 28);
+    // At the page's 15 px the caption is wider than the button's inside.
+    QFont piccolo = BCopia->font();
+    piccolo.setPixelSize(13);
+    BCopia->setFont(piccolo);
     BCopia->setAutoDefault(false);
     BCopia->setProperty("contestoAiuto", 32);
     ImpostaSuggerimento(BCopia,

@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -37,6 +38,7 @@ private slots:
     void etichette_data();
     void etichette();
     void barraStrumenti();
+    void didascaliaDiBCopiaNonTagliata();
     void menu();
     void contestiAiuto_data();
     void contestiAiuto();
@@ -183,6 +185,21 @@ void TestFinestra::barraStrumenti()
     QCOMPARE(w.f.SpeedButton3->x() - w.f.SpeedButton2->x(), 31);
     QVERIFY(w.f.SpeedButton2->x() - w.f.SpeedButton1->x() > 31);
     QVERIFY(w.f.SpeedButton5->x() - w.f.SpeedButton10->x() > 31);
+}
+
+void TestFinestra::didascaliaDiBCopiaNonTagliata()
+{
+    Finestra w;
+    QVERIFY(w.mostra());
+    QCOMPARE(w.f.BCopia->size(), QSize(71, 28));
+    QCOMPARE(w.f.BCopia->text(), QStringLiteral("Copia da..."));
+    QCOMPARE(QFontInfo(w.f.BCopia->font()).family(), QFontInfo(w.f.ENomes->font()).family());
+    QStyleOptionButton opzione;
+    opzione.initFrom(w.f.BCopia);
+    opzione.text = w.f.BCopia->text();
+    const QRect dentro =
+        w.f.BCopia->style()->subElementRect(QStyle::SE_PushButtonContents, &opzione, w.f.BCopia);
+    QVERIFY(w.f.BCopia->fontMetrics().horizontalAdvance(w.f.BCopia->text()) <= dentro.width());
 }
 
 void TestFinestra::menu()

@@ -49,6 +49,7 @@ class TestModifica : public QObject
     Q_OBJECT
 private slots:
     void disponibilitaSegueIlFuoco();
+    void campoMascheratoCheRifiutaResta_data();
     void campoMascheratoCheRifiutaResta();
     void ridisegnoDellaFinestraDisabilita();
     void battituraNonDisabilita();
@@ -103,18 +104,46 @@ void TestModifica::disponibilitaSegueIlFuoco()
     QVERIFY(abilitati(w.f));
 }
 
+void TestModifica::campoMascheratoCheRifiutaResta_data()
+{
+    QTest::addColumn<QString>("modo");
+    QTest::newRow("click into another field") << "clic";
+    QTest::newRow("Tab") << "tab";
+    QTest::newRow("Return") << "invio";
+    QTest::newRow("page change from the toolbar") << "pagina";
+    QTest::newRow("focus taken by the program") << "fuoco";
+}
+
 void TestModifica::campoMascheratoCheRifiutaResta()
 {
+    QFETCH(QString, modo);
     Finestra w;
     QVERIFY(w.mostra());
     QVERIFY(w.entra(w.f.MECap));
     QTest::keyClick(w.f.MECap, Qt::Key_Home);
     QTest::keyClicks(w.f.MECap, QStringLiteral("401"));
-    QTest::mouseClick(w.f.ENomes, Qt::LeftButton);
+    if (modo == "clic")
+        QTest::mouseClick(w.f.ENomes, Qt::LeftButton);
+    else if (modo == "tab")
+        QTest::keyClick(w.f.MECap, Qt::Key_Tab);
+    else if (modo == "invio")
+        QTest::keyClick(w.f.MECap, Qt::Key_Return);
+    else if (modo == "pagina")
+        w.f.SpeedButton7->click();
+    else
+        w.f.EComune->setFocus(Qt::OtherFocusReason);
     QTRY_COMPARE(w.dialoghi.errori,
                  QStringList{"Invalid input value.  Use escape key to abandon changes."});
     QTRY_VERIFY(w.f.MECap->hasFocus());
+    QCOMPARE(w.f.MECap->cursorPosition(), 3);
+    QCOMPARE(w.pagina(), QStringLiteral("1.1 Scuola"));
     QVERIFY(abilitati(w.f));
+    // Escape gives the field back its value at entry; then it can be left.
+    QTest::keyClick(w.f.MECap, Qt::Key_Escape);
+    QVERIFY(w.f.MECap->valore().empty());
+    QVERIFY(w.entra(w.f.EComune));
+    QVERIFY(abilitati(w.f));
+    QCOMPARE(w.dialoghi.errori.size(), 1);
 }
 
 void TestModifica::ridisegnoDellaFinestraDisabilita()

@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolButton>
 
 namespace vendrisa
@@ -42,6 +43,11 @@ bool TMainForm::eventFilter(QObject* oggetto, QEvent* evento)
 
 void TMainForm::aggiornaSuggerimento()
 {
+    // An open menu empties the line wherever the pointer is (its entries have no hint).
+    if (qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        aggiornaSuggerimentoPer(nullptr);
+        return;
+    }
     aggiornaSuggerimentoPer(QApplication::widgetAt(QCursor::pos()));
 }
 

@@ -60,6 +60,7 @@ private slots:
     void tooltipDiPulsanteDisabilitato();
     void tooltipSubitoDopoUnAltro();
     void rigaDiStatoSeguendoIlPuntatore();
+    void rigaDiStatoConMenuAperto();
     void ordineDiTabulazione_data();
     void ordineDiTabulazione();
     void aiutoChiusoAllaDistruzione();
@@ -588,6 +589,29 @@ void TestFinestra::rigaDiStatoSeguendoIlPuntatore()
         QVERIFY(attendi());
         QCOMPARE(w.f.Status1->text(), p.riga);
     }
+}
+
+void TestFinestra::rigaDiStatoConMenuAperto()
+{
+    // A menu opened from the keyboard: the pointer stays over a button with a long hint.
+    Finestra w;
+    QVERIFY(w.mostra());
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    auto attendi = [dispatcher] {
+        QSignalSpy attesa(dispatcher, &QAbstractEventDispatcher::aboutToBlock);
+        return attesa.wait(2000);
+    };
+    QCursor::setPos(w.f.SpeedButton5->mapToGlobal(QPoint(3, 3)));
+    QVERIFY(attendi());
+    QCOMPARE(w.f.Status1->text(), QStringLiteral(" Vai al primo paragrafo"));
+    w.f.Visualizza1->popup(w.f.mapToGlobal(QPoint(200, 200)));
+    QTRY_VERIFY(w.f.Visualizza1->isVisible());
+    QVERIFY(attendi());
+    QCOMPARE(w.f.Status1->text(), QString());
+    w.f.Visualizza1->close();
+    QCursor::setPos(w.f.SpeedButton5->mapToGlobal(QPoint(4, 4)));
+    QVERIFY(attendi());
+    QCOMPARE(w.f.Status1->text(), QStringLiteral(" Vai al primo paragrafo"));
 }
 
 void TestFinestra::ordineDiTabulazione_data()

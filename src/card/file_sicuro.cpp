@@ -87,6 +87,11 @@ int OperazioniPosix::sincronizza(int fd)
     return r == 0 ? 0 : errno;
 }
 
+int OperazioniPosix::cambiaProprietario(int fd, uid_t utente, gid_t gruppo)
+{
+    return ::fchown(fd, utente, gruppo) == 0 ? 0 : errno;
+}
+
 int OperazioniPosix::cambiaModo(int fd, mode_t modo)
 {
     return ::fchmod(fd, modo) == 0 ? 0 : errno;
@@ -266,6 +271,10 @@ void SalvaFileSicuro(OperazioniFile& op, const std::string& nomeFile, std::strin
         lancia(e);
     }
     if (esiste) {
+        // The replacement belongs to whoever owned the card (possible only for root, who
+        // may be saving someone else's card); for anyone else it stays the saver's own.
+        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
+            op.cambiaProprietario(fd, st.st_uid, st.st_gid);
         if (const int e = op.cambiaModo(fd, st.st_mode & 07777)) {
             abbandona(op, fd, temporaneo);
             lancia(e);

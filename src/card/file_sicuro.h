@@ -27,6 +27,7 @@ public:
     virtual int scrivi(int fd, const char* buf, size_t n, size_t& scritti) = 0;
     virtual int sincronizza(int fd) = 0;             // fsync
     virtual int cambiaModo(int fd, mode_t modo) = 0; // fchmod
+    virtual int cambiaProprietario(int fd, uid_t utente, gid_t gruppo) = 0; // fchown
     virtual int chiudi(int fd) = 0;
     virtual int rinomina(const std::string& da, const std::string& a) = 0;
     virtual int rimuovi(const std::string& percorso) = 0; // unlink
@@ -47,6 +48,7 @@ public:
     int scrivi(int fd, const char* buf, size_t n, size_t& scritti) override;
     int sincronizza(int fd) override;
     int cambiaModo(int fd, mode_t modo) override;
+    int cambiaProprietario(int fd, uid_t utente, gid_t gruppo) override;
     int chiudi(int fd) override;
     int rinomina(const std::string& da, const std::string& a) override;
     int rimuovi(const std::string& percorso) override;

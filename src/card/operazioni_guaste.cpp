@@ -80,6 +80,11 @@ int OperazioniConGuasto::sincronizza(int fd)
     return fallisce("sincronizza") ? errno_ : reali_.sincronizza(fd);
 }
 
+int OperazioniConGuasto::cambiaProprietario(int fd, uid_t utente, gid_t gruppo)
+{
+    return fallisce("cambiaProprietario") ? errno_ : reali_.cambiaProprietario(fd, utente, gruppo);
+}
+
 int OperazioniConGuasto::cambiaModo(int fd, mode_t modo)
 {
     return fallisce("cambiaModo") ? errno_ : reali_.cambiaModo(fd, modo);

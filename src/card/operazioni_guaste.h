@@ -32,6 +32,7 @@ public:
     int scrivi(int fd, const char* buf, size_t n, size_t& scritti) override;
     int sincronizza(int fd) override;
     int cambiaModo(int fd, mode_t modo) override;
+    int cambiaProprietario(int fd, uid_t utente, gid_t gruppo) override;
     int chiudi(int fd) override;
     int rinomina(const std::string& da, const std::string& a) override;
     int rimuovi(const std::string& percorso) override;

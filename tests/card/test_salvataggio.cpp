@@ -90,6 +90,23 @@ TEST_F(Salvataggio, ReplacesExistingAndKeepsItsMode)
     soloFileAttesi();
 }
 
+TEST_F(Salvataggio, ReplacingAnotherUsersCardKeepsItsOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can save a card that belongs to someone else";
+    ASSERT_EQ(::chown(scheda_.c_str(), 1234, 4321), 0);
+    ASSERT_EQ(::chmod(scheda_.c_str(), 0604), 0);
+    ScriviScheda(scheda_, schedaNuova());
+    struct stat st {
+    };
+    ASSERT_EQ(::stat(scheda_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 4321u);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(test::leggiTutto(scheda_), SerializzaScheda(schedaNuova()));
+    soloFileAttesi();
+}
+
 TEST_F(Salvataggio, RefusesCrAnd26BeforeTouchingTheDisk)
 {
     for (const char* cattivo : {"a\rb", "a\x1a"}) {

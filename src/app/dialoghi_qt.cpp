@@ -80,6 +80,8 @@ void DialoghiQt::ConfiguraDialogoFile(QFileDialog& dialogo, const OpzioniFile& o
     // Save as asks its own overwrite question.
     dialogo.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialogo.setNameFilter(opzioni.filtro);
+    // The entry reads "Scheda docum. *.vd4", without Qt repeating the pattern after it.
+    dialogo.setOption(QFileDialog::HideNameFilterDetails, true);
     dialogo.setDefaultSuffix(opzioni.estensione);
     dialogo.setDirectory(opzioni.cartellaIniziale.isEmpty() ? QStringLiteral(".")
                                                             : opzioni.cartellaIniziale);

@@ -128,6 +128,7 @@ private slots:
         QCOMPARE(d.fileMode(), QFileDialog::AnyFile);
         QVERIFY(d.testOption(QFileDialog::DontConfirmOverwrite));
         QCOMPARE(d.nameFilters(), QStringList{o.filtro});
+        QVERIFY(d.testOption(QFileDialog::HideNameFilterDetails));
         QCOMPARE(d.defaultSuffix(), QStringLiteral("vd4"));
         QCOMPARE(QDir(d.directory()).canonicalPath(), QDir(cartella.path()).canonicalPath());
         auto* nome = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));

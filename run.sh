@@ -4,6 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/prepara.sh
 if [ -x build/src/app/vendrisa ]; then
-    exec build/src/app/vendrisa "$@"
+    exec build/src/app/vendrisa
 fi
 exec build/src/cli/vd4 --help

@@ -254,7 +254,13 @@ void TestRobustezzaFinestra::aperturaDiFileRovinati()
     QVERIFY(esito.formato > 100);
     QCOMPARE(esito.errori, 2);
     QVERIFY(dopoRiscaldamento > 0);
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's quarantine holds on to freed memory, so the process size says nothing
+    // about leaks there; the leak checker and the plain build cover that.
+    qInfo("memory growth not judged under AddressSanitizer");
+#else
     QVERIFY2(allaFine - dopoRiscaldamento < 20 * 1024, "memory grows with the files opened");
+#endif
 }
 
 QTEST_MAIN(TestRobustezzaFinestra)

@@ -55,14 +55,13 @@ protected:
     {
         vecchia_ = test::fixture("esempio.vd4");
         scheda_ = cartella_ / "scheda.vd4";
-        test::scriviTutto(scheda_, vecchia_);
+        test::ScriviFile(scheda_, vecchia_);
     }
 
     // Nothing in the folder but what the test put there.
     void soloFileAttesi(std::set<std::string> attesi = {"scheda.vd4"})
     {
-        const auto nomi = cartella_.nomi();
-        EXPECT_EQ(std::set<std::string>(nomi.begin(), nomi.end()), attesi);
+        EXPECT_EQ(cartella_.voci(), attesi);
     }
 
     test::CartellaTemporanea cartella_;
@@ -76,7 +75,7 @@ TEST_F(Salvataggio, NewFileGetsContentAndUsualMode)
     const std::string nuovo = cartella_ / "nuova.vd4";
     ScriviScheda(nuovo, schedaNuova());
     ::umask(umaskPrima);
-    EXPECT_EQ(test::leggiTutto(nuovo), SerializzaScheda(schedaNuova()));
+    EXPECT_EQ(test::LeggiFile(nuovo), SerializzaScheda(schedaNuova()));
     EXPECT_EQ(modoDi(nuovo) & 07777, 0644u);
     soloFileAttesi({"scheda.vd4", "nuova.vd4"});
 }
@@ -85,7 +84,7 @@ TEST_F(Salvataggio, ReplacesExistingAndKeepsItsMode)
 {
     ASSERT_EQ(::chmod(scheda_.c_str(), 0640), 0);
     ScriviScheda(scheda_, schedaNuova());
-    EXPECT_EQ(test::leggiTutto(scheda_), SerializzaScheda(schedaNuova()));
+    EXPECT_EQ(test::LeggiFile(scheda_), SerializzaScheda(schedaNuova()));
     EXPECT_EQ(modoDi(scheda_) & 07777, 0640u);
     soloFileAttesi();
 }
@@ -103,7 +102,7 @@ TEST_F(Salvataggio, ReplacingAnotherUsersCardKeepsItsOwner)
     EXPECT_EQ(st.st_uid, 1234u);
     EXPECT_EQ(st.st_gid, 4321u);
     EXPECT_EQ(st.st_mode & 07777, 0604u);
-    EXPECT_EQ(test::leggiTutto(scheda_), SerializzaScheda(schedaNuova()));
+    EXPECT_EQ(test::LeggiFile(scheda_), SerializzaScheda(schedaNuova()));
     soloFileAttesi();
 }
 
@@ -120,7 +119,7 @@ TEST_F(Salvataggio, RefusesCrAnd26BeforeTouchingTheDisk)
             EXPECT_STREQ(e.what(), "Il campo MHardware contiene un carattere che la scheda non "
                                    "pu\xC3\xB2 memorizzare");
         }
-        EXPECT_EQ(test::leggiTutto(scheda_), vecchia_);
+        EXPECT_EQ(test::LeggiFile(scheda_), vecchia_);
         soloFileAttesi();
     }
     // Nor is a new file created.
@@ -137,7 +136,7 @@ TEST_F(Salvataggio, ThroughSymlinkReplacesTargetAndKeepsLink)
     ASSERT_EQ(::symlink("../scheda.vd4", link.c_str()), 0);
     ScriviScheda(link, schedaNuova());
     EXPECT_TRUE(S_ISLNK(modoDi(link)));
-    EXPECT_EQ(test::leggiTutto(scheda_), SerializzaScheda(schedaNuova()));
+    EXPECT_EQ(test::LeggiFile(scheda_), SerializzaScheda(schedaNuova()));
     soloFileAttesi({"scheda.vd4", "sotto"});
 
     // A dangling link: the new card is created where it points.
@@ -145,7 +144,7 @@ TEST_F(Salvataggio, ThroughSymlinkReplacesTargetAndKeepsLink)
     ASSERT_EQ(::symlink("creata.vd4", pendente.c_str()), 0);
     ScriviScheda(pendente, Scheda{});
     EXPECT_TRUE(S_ISLNK(modoDi(pendente)));
-    EXPECT_EQ(test::leggiTutto(cartella_ / "creata.vd4"), SerializzaScheda(Scheda{}));
+    EXPECT_EQ(test::LeggiFile(cartella_ / "creata.vd4"), SerializzaScheda(Scheda{}));
 }
 
 TEST_F(Salvataggio, LinkLoopIsAnError)
@@ -178,7 +177,7 @@ TEST_F(Salvataggio, PlantedSymlinkAtTemporaryNameIsNotFollowed)
     NomiPrevedibili op;
     SalvaFileSicuro(op, scheda_, "nuovo");
     EXPECT_EQ(op.chiamate_, 2);
-    EXPECT_EQ(test::leggiTutto(scheda_), "nuovo");
+    EXPECT_EQ(test::LeggiFile(scheda_), "nuovo");
     EXPECT_TRUE(S_ISLNK(modoDi(piantato)));
     EXPECT_NE(::access(vittima.c_str(), F_OK), 0) << "the planted link was followed";
 }
@@ -215,7 +214,7 @@ TEST_F(Salvataggio, RealReadOnlyFolder)
         EXPECT_STREQ(e.what(), "File access denied");
     }
     ::chmod(cartella_.percorso().c_str(), 0755);
-    EXPECT_EQ(test::leggiTutto(scheda_), vecchia_);
+    EXPECT_EQ(test::LeggiFile(scheda_), vecchia_);
     soloFileAttesi();
 }
 
@@ -247,7 +246,7 @@ TEST_F(Salvataggio, InjectedFailuresLeaveOldCard)
             EXPECT_STREQ(e.what(), c.messaggio) << c.operazione;
         }
         EXPECT_TRUE(op.guastoAvvenuto()) << c.operazione;
-        EXPECT_EQ(test::leggiTutto(scheda_), vecchia_) << c.operazione;
+        EXPECT_EQ(test::LeggiFile(scheda_), vecchia_) << c.operazione;
         soloFileAttesi();
     }
 }
@@ -268,7 +267,7 @@ TEST_F(Salvataggio, AnomalyLoop)
         bool riuscito = false;
         int n = 1;
         for (; n < 100 && !riuscito; ++n) {
-            test::scriviTutto(scheda_, vecchia_);
+            test::ScriviFile(scheda_, vecchia_);
             OperazioniConGuasto op(n, c.errnoGuasto);
             SostituzioneOperazioni sostituzione(op);
             try {
@@ -279,13 +278,13 @@ TEST_F(Salvataggio, AnomalyLoop)
                 guaste.insert(op.operazioneGuasta());
                 EXPECT_EQ(e.codice(), c.codice) << "N=" << n << " " << op.operazioneGuasta();
                 EXPECT_STREQ(e.what(), c.messaggio) << "N=" << n;
-                EXPECT_EQ(test::leggiTutto(scheda_), vecchia_)
+                EXPECT_EQ(test::LeggiFile(scheda_), vecchia_)
                     << "N=" << n << " " << op.operazioneGuasta();
             }
             soloFileAttesi();
         }
         ASSERT_TRUE(riuscito);
-        EXPECT_EQ(test::leggiTutto(scheda_), nuova);
+        EXPECT_EQ(test::LeggiFile(scheda_), nuova);
         // Every step of the save was made to fail once.
         EXPECT_EQ(guaste,
                   (std::set<std::string>{"statoLink", "stato", "apri", "scrivi", "sincronizza",
@@ -330,7 +329,7 @@ TEST(LetturaFile, ReadsFileFormsAndInjectedReadFailure)
 {
     test::CartellaTemporanea cartella;
     const std::string nome = cartella / "esempio.vd4";
-    test::scriviTutto(nome, test::fixture("esempio.vd4"));
+    test::ScriviFile(nome, test::fixture("esempio.vd4"));
     const auto r = LeggiScheda(nome);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.scheda, LeggiSchedaDa(test::fixture("esempio.vd4")).scheda);

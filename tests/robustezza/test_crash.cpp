@@ -3,7 +3,7 @@
 // a killed save leaves behind must not get in the way of the next save.
 
 #include "card/formato.h"
-#include "cartella_temporanea.h"
+#include "file_di_prova.h"
 #include "processo_figlio.h"
 #include "schede_grandi.h"
 
@@ -16,13 +16,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <random>
 #include <thread>
 
 using namespace vendrisa;
 using namespace vendrisa::prova;
+using namespace vendrisa::test;
 using Orologio = std::chrono::steady_clock;
 
 namespace
@@ -44,16 +44,6 @@ constexpr size_t ByteMemo = 512u << 10;
 constexpr size_t ByteMemo = 2u << 20;
 #endif
 constexpr int OgniQuanteVd4 = 40; // run vd4 check on every 40th surviving file
-
-std::string LeggiByte(const std::string& nome)
-{
-    // One read of the whole size: a byte-wise iterator is slow in the sanitizer build.
-    std::ifstream f(nome, std::ios::binary | std::ios::ate);
-    std::string dati(f ? static_cast<size_t>(f.tellg()) : 0, '\0');
-    f.seekg(0);
-    f.read(dati.data(), static_cast<std::streamsize>(dati.size()));
-    return dati;
-}
 
 unsigned SemeDellaProva()
 {
@@ -123,7 +113,7 @@ TEST(Crash, SigkillDuranteIlSalvataggioLasciaLaSchedaVecchiaONuova)
 
         // The last save that returned is on disk, or the one after it if the kill fell
         // between its rename and its report; anything else is a torn or lost save.
-        const std::string suDisco = LeggiByte(file);
+        const std::string suDisco = LeggiFile(file);
         const auto trovata = std::find(byte.begin(), byte.end(), suDisco);
         ASSERT_NE(trovata, byte.end()) << "not a whole card: " << suDisco.size() << " bytes";
         const auto variante = static_cast<size_t>(trovata - byte.begin());
@@ -156,7 +146,7 @@ TEST(Crash, SigkillDuranteIlSalvataggioLasciaLaSchedaVecchiaONuova)
         // file of its own.
         const size_t prossima = (variante + 1) % NumeroVarianti;
         ASSERT_NO_THROW(ScriviScheda(file, schede[prossima]));
-        ASSERT_EQ(LeggiByte(file), byte[prossima]);
+        ASSERT_EQ(LeggiFile(file), byte[prossima]);
         EXPECT_TRUE(Differenza(cartella.voci(), dopo).empty()) << "the save left a file";
         attuale = prossima;
 

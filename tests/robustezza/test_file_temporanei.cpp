@@ -4,7 +4,7 @@
 
 #include "card/file_sicuro.h"
 #include "card/formato.h"
-#include "cartella_temporanea.h"
+#include "file_di_prova.h"
 #include "processo_figlio.h"
 #include "schede_grandi.h"
 
@@ -15,28 +15,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-
 using namespace vendrisa;
 using namespace vendrisa::prova;
+using namespace vendrisa::test;
 
 namespace
 {
-
-std::string LeggiByte(const std::string& nome)
-{
-    // One read of the whole size: a byte-wise iterator is slow in the sanitizer build.
-    std::ifstream f(nome, std::ios::binary | std::ios::ate);
-    std::string dati(f ? static_cast<size_t>(f.tellg()) : 0, '\0');
-    f.seekg(0);
-    f.read(dati.data(), static_cast<std::streamsize>(dati.size()));
-    return dati;
-}
-
-void ScriviByte(const std::string& nome, const std::string& dati)
-{
-    std::ofstream(nome, std::ios::binary) << dati;
-}
 
 bool ELink(const std::string& nome)
 {
@@ -50,14 +34,6 @@ std::string DestinazioneLink(const std::string& nome)
     char buf[4096];
     const ssize_t n = readlink(nome.c_str(), buf, sizeof buf);
     return n < 0 ? std::string() : std::string(buf, static_cast<size_t>(n));
-}
-
-std::set<std::string> Voci(const std::string& cartella)
-{
-    std::set<std::string> nomi;
-    for (const auto& v : std::filesystem::directory_iterator(cartella))
-        nomi.insert(v.path().filename().string());
-    return nomi;
 }
 
 mode_t Modo(const std::string& nome)
@@ -130,13 +106,13 @@ TEST_P(DueSalvataggi, NonSiScontrano)
     const std::string attesoA = SerializzaScheda(SchedaGrande(0, Byte));
     const std::string attesoB = SerializzaScheda(SchedaGrande(1, Byte));
     if (GetParam().stessoFile) {
-        const std::string suDisco = LeggiByte(fileA);
+        const std::string suDisco = LeggiFile(fileA);
         EXPECT_TRUE(suDisco == attesoA || suDisco == attesoB)
             << "not one whole card: " << suDisco.size() << " bytes";
         EXPECT_EQ(cartella.voci(), (std::set<std::string>{"a.vd4"}));
     } else {
-        EXPECT_TRUE(LeggiByte(fileA) == attesoA);
-        EXPECT_TRUE(LeggiByte(fileB) == attesoB);
+        EXPECT_TRUE(LeggiFile(fileA) == attesoA);
+        EXPECT_TRUE(LeggiFile(fileB) == attesoB);
         EXPECT_EQ(cartella.voci(), (std::set<std::string>{"a.vd4", "b.vd4"}));
     }
 }
@@ -198,8 +174,8 @@ TEST_P(LinkPiantato, NonVieneSeguito)
     const std::string contenutoVittima = "da non toccare\n";
 
     ScriviScheda(file, SchedaPiccola("vecchia"));
-    const std::string vecchia = LeggiByte(file);
-    ScriviByte(vittima, contenutoVittima);
+    const std::string vecchia = LeggiFile(file);
+    ScriviFile(vittima, contenutoVittima);
 
     std::string bersaglio;
     switch (GetParam().trappola) {
@@ -213,7 +189,7 @@ TEST_P(LinkPiantato, NonVieneSeguito)
         break;
     }
     if (bersaglio.empty())
-        ScriviByte(previsto, contenutoVittima);
+        ScriviFile(previsto, contenutoVittima);
     else
         ASSERT_EQ(symlink(bersaglio.c_str(), previsto.c_str()), 0);
 
@@ -231,15 +207,15 @@ TEST_P(LinkPiantato, NonVieneSeguito)
     ASSERT_TRUE(letta.ok());
     EXPECT_TRUE(letta.scheda == nuova);
     EXPECT_FALSE(ELink(file));
-    EXPECT_EQ(LeggiByte(vittima), contenutoVittima);
+    EXPECT_EQ(LeggiFile(vittima), contenutoVittima);
     if (bersaglio.empty()) {
-        EXPECT_EQ(LeggiByte(previsto), contenutoVittima);
+        EXPECT_EQ(LeggiFile(previsto), contenutoVittima);
     } else {
         EXPECT_TRUE(ELink(previsto));
         EXPECT_EQ(DestinazioneLink(previsto), bersaglio);
     }
     EXPECT_EQ(cartella.voci(), (std::set<std::string>{"scheda.vd4", ".scheda.vd4.PREVISTO.tmp"}));
-    EXPECT_NE(LeggiByte(file), vecchia);
+    EXPECT_NE(LeggiFile(file), vecchia);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -282,8 +258,8 @@ TEST_P(SalvataggioAttraversoLink, SostituisceLaSchedaETieneIlLink)
     ASSERT_EQ(chmod(scheda.c_str(), 0640), 0);
     for (const auto& [link, contenuto] : caso.link)
         ASSERT_EQ(symlink(contenutoDi(contenuto).c_str(), (cartella / link).c_str()), 0) << link;
-    const auto atteseVere = Voci(cartella / "vere");
-    const auto atteseLink = Voci(cartella / "link");
+    const auto atteseVere = VociDi(cartella / "vere");
+    const auto atteseLink = VociDi(cartella / "link");
 
     const Scheda nuova = SchedaPiccola("nuova");
     const std::string salvaCon = cartella / caso.link.front().first;
@@ -294,14 +270,14 @@ TEST_P(SalvataggioAttraversoLink, SostituisceLaSchedaETieneIlLink)
         EXPECT_EQ(DestinazioneLink(cartella / link), contenutoDi(contenuto));
     }
     EXPECT_FALSE(ELink(scheda));
-    EXPECT_EQ(LeggiByte(scheda), SerializzaScheda(nuova));
+    EXPECT_EQ(LeggiFile(scheda), SerializzaScheda(nuova));
     EXPECT_EQ(Modo(scheda), 0640u);
     const RisultatoLettura letta = LeggiScheda(salvaCon);
     ASSERT_TRUE(letta.ok());
     EXPECT_TRUE(letta.scheda == nuova);
     // No temporary file left in either folder.
-    EXPECT_EQ(Voci(cartella / "vere"), atteseVere);
-    EXPECT_EQ(Voci(cartella / "link"), atteseLink);
+    EXPECT_EQ(VociDi(cartella / "vere"), atteseVere);
+    EXPECT_EQ(VociDi(cartella / "link"), atteseLink);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -349,7 +325,7 @@ TEST_P(FileEsistente, TieneIlSuoModo)
         ScriviScheda(file, SchedaPiccola("nuova"));
     }
     EXPECT_EQ(Modo(file), GetParam());
-    EXPECT_EQ(LeggiByte(file), SerializzaScheda(SchedaPiccola("nuova")));
+    EXPECT_EQ(LeggiFile(file), SerializzaScheda(SchedaPiccola("nuova")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modo, FileEsistente,

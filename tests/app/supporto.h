@@ -1,9 +1,10 @@
 #pragma once
-// Stand-ins for the dialogs and the help, and a way to answer a modal window from inside its
-// own loop.
+// A stand-in for the dialogs that answers OK to everything, and a way to answer a modal window
+// from inside its own loop. The help's stand-in is the editor tests' FakeAiuto.
 
 #include "app/tapplication.h"
 #include "editor/servizi.h"
+#include "fake_servizi.h"
 
 #include <QApplication>
 #include <QList>
@@ -38,18 +39,6 @@ public:
     QStringList errori;
     QStringList testiMostrati;
     int informazioni_ = 0;
-};
-
-class AiutoFinto : public Aiuto
-{
-public:
-    void contenuto() override { ++contenuti; }
-    void argomento(int contesto) override { argomenti.append(contesto); }
-    void esci() override { ++uscite; }
-
-    int contenuti = 0;
-    QList<int> argomenti;
-    int uscite = 0;
 };
 
 // Calls azione with the modal window as soon as one is up (polled from the event loop, so a

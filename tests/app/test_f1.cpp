@@ -63,7 +63,7 @@ class TestF1 : public QObject
 private slots:
     void init()
     {
-        aiuto_ = AiutoFinto();
+        aiuto_ = FakeAiuto();
         app()->impostaAiuto(&aiuto_);
     }
     void cleanup() { app()->impostaAiuto(nullptr); }
@@ -188,7 +188,7 @@ private slots:
     }
 
 private:
-    AiutoFinto aiuto_;
+    FakeAiuto aiuto_;
 };
 
 VENDRISA_TEST_MAIN(TestF1)

@@ -24,7 +24,7 @@ private slots:
     void didascalia()
     {
         DialoghiFinti d;
-        AiutoFinto a;
+        FakeAiuto a;
         TMainForm form(d, a);
         QVERIFY(!form.isVisible());
         form.show();
@@ -48,7 +48,7 @@ private slots:
         QFETCH(QString, campo);
         QFETCH(int, atteso);
         DialoghiFinti d;
-        AiutoFinto a;
+        FakeAiuto a;
         app()->impostaAiuto(&a);
         {
             TMainForm form(d, a);
@@ -67,7 +67,7 @@ private slots:
     void f1NelMenu()
     {
         DialoghiFinti d;
-        AiutoFinto a;
+        FakeAiuto a;
         app()->impostaAiuto(&a);
         {
             TMainForm form(d, a);
@@ -93,7 +93,7 @@ private slots:
     void esciAllaDistruzione()
     {
         DialoghiFinti d;
-        AiutoFinto a;
+        FakeAiuto a;
         {
             TMainForm form(d, a);
         }

@@ -1,14 +1,13 @@
 #pragma once
 // The F1 rule: which help context a key press of F1 asks for.
 
+#include "editor/servizi.h"
+
 class QAction;
 class QWidget;
 
 namespace vendrisa
 {
-
-// The dynamic int property that carries a help context; 0 or missing means none.
-inline constexpr const char* ProprietaContestoAiuto = "contestoAiuto";
 
 // From w up through its parents to its window (included): the first non-zero context, or 0.
 // The walk never leaves w's window, so a dialog does not borrow the context of its owner.

@@ -51,6 +51,9 @@ inline QString TestoErrore(const QString& messaggio)
     return messaggio + QLatin1Char('.');
 }
 
+// The dynamic int property that carries a control's help context; 0 or missing means none.
+inline constexpr const char* ProprietaContestoAiuto = "contestoAiuto";
+
 class Aiuto
 {
 public:

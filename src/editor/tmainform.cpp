@@ -48,8 +48,6 @@ private:
 namespace
 {
 
-const char* const ProprietaContesto = "contestoAiuto";
-
 QFont carattere(const char* famiglia, int pixel)
 {
     QFont f(QString::fromLatin1(famiglia));
@@ -60,7 +58,7 @@ QFont carattere(const char* famiglia, int pixel)
 
 void contesto(QObject* o, int n)
 {
-    o->setProperty(ProprietaContesto, n);
+    o->setProperty(ProprietaContestoAiuto, n);
 }
 
 } // namespace
@@ -93,7 +91,7 @@ TMainForm::TMainForm(Dialoghi& dialoghi, Aiuto& aiuto, QWidget* parent)
 
     // Every control carries a help context; 0 where none is given.
     for (QWidget* w : findChildren<QWidget*>()) {
-        if (!w->property(ProprietaContesto).isValid())
+        if (!w->property(ProprietaContestoAiuto).isValid())
             contesto(w, 0);
     }
 

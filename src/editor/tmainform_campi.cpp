@@ -104,7 +104,7 @@ void TMainForm::costruisciCampi()
             break;
         }
         w->setObjectName(QString::fromLatin1(voce.nome));
-        w->setProperty("contestoAiuto", voce.contestoAiuto);
+        w->setProperty(ProprietaContestoAiuto, voce.contestoAiuto);
         if (voce.hint && *voce.hint)
             ImpostaSuggerimento(w, DaCp1252(voce.hint), true);
         campi_[static_cast<size_t>(indice(voce.campo))] = w;
@@ -226,7 +226,7 @@ QWidget* TMainForm::costruisciPaginaScuola()
     piccolo.setPixelSize(13);
     BCopia->setFont(piccolo);
     BCopia->setAutoDefault(false);
-    BCopia->setProperty("contestoAiuto", 32);
+    BCopia->setProperty(ProprietaContestoAiuto, 32);
     ImpostaSuggerimento(BCopia,
                         QStringLiteral("Copia i dati di scuola da file | I dati della scuola "
                                        "possono essere presi da un altro file..."),

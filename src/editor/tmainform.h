@@ -165,6 +165,7 @@ private:
     void memoUscita();
     enum class OperazioneModifica { Taglia, Copia, Incolla, SelezionaTutto };
     void eseguiModifica(OperazioneModifica op);
+    template <class Controllo> static void applicaModifica(Controllo& c, OperazioneModifica op);
     Dialoghi::OpzioniFile opzioniApri() const;
 
     // Runs one handler body; a failure goes to the error report instead of the event loop.

@@ -17,6 +17,26 @@
 namespace vendrisa
 {
 
+// QLineEdit and QPlainTextEdit name their edit commands alike.
+template <class Controllo>
+void TMainForm::applicaModifica(Controllo& controllo, OperazioneModifica op)
+{
+    switch (op) {
+    case OperazioneModifica::Taglia:
+        controllo.cut();
+        break;
+    case OperazioneModifica::Copia:
+        controllo.copy();
+        break;
+    case OperazioneModifica::Incolla:
+        controllo.paste();
+        break;
+    case OperazioneModifica::SelezionaTutto:
+        controllo.selectAll();
+        break;
+    }
+}
+
 void TMainForm::EnableModifica()
 {
     SpeedButton8->setEnabled(true);
@@ -60,40 +80,14 @@ void TMainForm::eseguiModifica(OperazioneModifica op)
         }
         auto* le = qobject_cast<QLineEdit*>(attivo);
         if (le && !qobject_cast<QComboBox*>(le->parentWidget())) {
-            switch (op) {
-            case OperazioneModifica::Taglia:
-                le->cut();
-                break;
-            case OperazioneModifica::Copia:
-                le->copy();
-                break;
-            case OperazioneModifica::Incolla:
-                le->paste();
-                break;
-            case OperazioneModifica::SelezionaTutto:
-                le->selectAll();
-                break;
-            }
+            applicaModifica(*le, op);
             return;
         }
         QPlainTextEdit* testo = qobject_cast<QPlainTextEdit*>(attivo);
         if (!testo && attivo->parentWidget())
             testo = qobject_cast<QPlainTextEdit*>(attivo->parentWidget()); // its viewport
         if (testo) {
-            switch (op) {
-            case OperazioneModifica::Taglia:
-                testo->cut();
-                break;
-            case OperazioneModifica::Copia:
-                testo->copy();
-                break;
-            case OperazioneModifica::Incolla:
-                testo->paste();
-                break;
-            case OperazioneModifica::SelezionaTutto:
-                testo->selectAll();
-                break;
-            }
+            applicaModifica(*testo, op);
             return;
         }
         throw std::runtime_error("Invalid class typecast");

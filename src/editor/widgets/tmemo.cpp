@@ -143,31 +143,28 @@ qreal LarghezzaRiga(int larghezza, const QFont& font, const QTextOption& opzione
 
 } // namespace
 
+void TMemo::impaginaBlocco(QTextLayout& layout, const Geometria& g)
+{
+    layout.setTextOption(g.opzione);
+    const qreal w = LarghezzaRiga(g.larghezza, g.font, g.opzione, g.margine);
+    layout.beginLayout();
+    for (QTextLine riga = layout.createLine(); riga.isValid(); riga = layout.createLine())
+        riga.setLineWidth(w);
+    layout.endLayout();
+}
+
 int TMemo::righeBlocco(const QString& testo, const Geometria& g) const
 {
     QTextLayout layout(testo, g.font);
-    layout.setTextOption(g.opzione);
-    const qreal w = LarghezzaRiga(g.larghezza, g.font, g.opzione, g.margine);
-    int n = 0;
-    layout.beginLayout();
-    for (QTextLine riga = layout.createLine(); riga.isValid(); riga = layout.createLine()) {
-        riga.setLineWidth(w);
-        ++n;
-    }
-    layout.endLayout();
-    return n;
+    impaginaBlocco(layout, g);
+    return layout.lineCount();
 }
 
 QStringList TMemo::righeTestoBlocco(const QString& testo, const Geometria& g) const
 {
     QTextLayout layout(testo, g.font);
-    layout.setTextOption(g.opzione);
-    const qreal w = LarghezzaRiga(g.larghezza, g.font, g.opzione, g.margine);
+    impaginaBlocco(layout, g);
     QStringList righe;
-    layout.beginLayout();
-    for (QTextLine riga = layout.createLine(); riga.isValid(); riga = layout.createLine())
-        riga.setLineWidth(w);
-    layout.endLayout();
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine riga = layout.lineAt(i);
         righe << testo.mid(riga.textStart(), riga.textLength());

@@ -16,6 +16,7 @@
 class QFocusEvent;
 class QKeyEvent;
 class QMimeData;
+class QTextLayout;
 
 namespace vendrisa
 {
@@ -71,6 +72,7 @@ private:
     void contenutoCambiato(int posizione, int rimossi, int aggiunti);
     void aggiornaCache() const;
     // A block broken into display lines the way QPlainTextDocumentLayout breaks it.
+    static void impaginaBlocco(QTextLayout& layout, const Geometria& g);
     int righeBlocco(const QString& testo, const Geometria& g) const;
     QStringList righeTestoBlocco(const QString& testo, const Geometria& g) const;
     void azzeraCache() const;

@@ -151,8 +151,8 @@ void TMaskEdit::digitaTesto(const QString& testo)
     bool entrato = false;
     for (QChar c : testo) {
         const auto byte = ACp1252(QString(c));
-        const Maschera& m = campo_.maschera();
-        if (!byte || pos >= m.lunghezza() || !m.accetta(pos, (*byte)[0])) {
+        // Tested before the selection goes: a refused first character leaves it in place.
+        if (!byte || !campo_.maschera().accetta(pos, (*byte)[0])) {
             QApplication::beep();
             break;
         }
@@ -160,12 +160,7 @@ void TMaskEdit::digitaTesto(const QString& testo)
             campo_.cancella(da, n);
             conSelezione = false;
         }
-        const auto dopo = campo_.digita(pos, (*byte)[0]);
-        if (!dopo) {
-            QApplication::beep();
-            break;
-        }
-        pos = *dopo;
+        pos = campo_.digita(pos, (*byte)[0]).value_or(pos);
         entrato = true;
     }
     if (entrato)

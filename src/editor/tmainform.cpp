@@ -332,7 +332,6 @@ void TMainForm::costruisciTaccuini()
     auto taccuino = [&](TTabbedNotebook*& t, const char* nome) {
         t = new TTabbedNotebook;
         t->setObjectName(QString::fromLatin1(nome));
-        t->setDocumentMode(true);
         t->setAutoFillBackground(true);
         return t;
     };

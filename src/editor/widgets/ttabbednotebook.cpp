@@ -42,19 +42,15 @@ int TTabbedNotebook::larghezzaPagina() const
     return width();
 }
 
-void TTabbedNotebook::tabCliccato(int i)
-{
-    setPageIndex(i);
-}
-
 bool TTabbedNotebook::eventFilter(QObject* oggetto, QEvent* e)
 {
     if (oggetto == tabBar()) {
         if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
             auto* m = static_cast<QMouseEvent*>(e);
             const int i = tabBar()->tabAt(m->position().toPoint());
+            // A click on a tab is the same as writing its index.
             if (m->button() == Qt::LeftButton && i >= 0 && i != currentIndex()) {
-                tabCliccato(i);
+                setPageIndex(i);
                 return true;
             }
         } else if (e->type() == QEvent::Wheel) {

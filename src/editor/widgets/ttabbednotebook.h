@@ -27,10 +27,6 @@ public:
 protected:
     bool eventFilter(QObject* oggetto, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
-
-private:
-    // A click on a tab: the same as writing its index.
-    void tabCliccato(int i);
 };
 
 } // namespace vendrisa

@@ -1,9 +1,11 @@
 #include "tmainform.h"
 
+#include "card/catalogo.h"
 #include "editor/widgets/tgauge.h"
 #include "editor/widgets/tmaskedit.h"
 #include "editor/widgets/tmemo.h"
 #include "editor/widgets/ttabbednotebook.h"
+#include "print/qt/testo_qt.h"
 #include "suggerimenti.h"
 
 #include <QAbstractEventDispatcher>
@@ -54,6 +56,12 @@ QFont carattere(const char* famiglia, int pixel)
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(pixel);
     return f;
+}
+
+// The caption of the notebook page that holds a field.
+QString paginaDi(Campo c)
+{
+    return DaCp1252(VoceDi(c).pagina);
 }
 
 void contesto(QObject* o, int n)
@@ -362,35 +370,17 @@ void TMainForm::costruisciTaccuini()
     QWidget* descrizione = paginaCon(TabbedNotebook3);
     TabbedNotebook1->addTab(dati, QStringLiteral("1 - Dati"));
     TabbedNotebook1->addTab(descrizione, QStringLiteral("2 - Descrizione"));
-    QFrame* pannello5 = nullptr;
-    TabbedNotebook1->addTab(
-        costruisciPaginaMemo(
-            pannello5, "Panel5", "Label8",
-            QStringLiteral(
-                "Commenti e suggerimenti ... (N.B. Leggere le note di formattazione sull'aiuto)"),
-            MCommenti),
-        QStringLiteral("3 - Commenti"));
+    TabbedNotebook1->addTab(costruisciPaginaMemo(Campo::MCommenti, "Panel5", "Label8"),
+                            paginaDi(Campo::MCommenti));
 
-    TabbedNotebook2->addTab(costruisciPaginaScuola(), QStringLiteral("1.1 Scuola"));
-    TabbedNotebook2->addTab(costruisciPaginaAutori(), QStringLiteral("1.2 Autori e riferimenti"));
-    TabbedNotebook2->addTab(costruisciPaginaDiscipline(),
-                            QStringLiteral("1.3 Discipline coinvolte"));
+    TabbedNotebook2->addTab(costruisciPaginaScuola(), paginaDi(Campo::CBTipo));
+    TabbedNotebook2->addTab(costruisciPaginaAutori(), paginaDi(Campo::ETitolo));
+    TabbedNotebook2->addTab(costruisciPaginaDiscipline(), paginaDi(Campo::CBDisciplina1));
 
-    QFrame* pannello4 = nullptr;
-    QFrame* pannello3 = nullptr;
-    TabbedNotebook3->addTab(
-        costruisciPaginaMemo(
-            pannello4, "Panel4", "Label7",
-            QStringLiteral(
-                "Descrivi l'esperienza ... (N.B. Leggere le note di formattazione sull'aiuto)"),
-            MDescriz),
-        QStringLiteral("2.1 Descrizione generale"));
-    TabbedNotebook3->addTab(
-        costruisciPaginaMemo(pannello3, "Panel3", "Label6",
-                             QStringLiteral("Descrivi hardware e software...  (N.B. Leggere le "
-                                            "note di formattazione sull'aiuto)"),
-                             MHardware),
-        QStringLiteral("2.2 Hardware e software"));
+    TabbedNotebook3->addTab(costruisciPaginaMemo(Campo::MDescriz, "Panel4", "Label7"),
+                            paginaDi(Campo::MDescriz));
+    TabbedNotebook3->addTab(costruisciPaginaMemo(Campo::MHardware, "Panel3", "Label6"),
+                            paginaDi(Campo::MHardware));
 
     for (TTabbedNotebook* t : {TabbedNotebook1, TabbedNotebook2, TabbedNotebook3}) {
         t->tabBar()->setFont(schede);
@@ -398,15 +388,16 @@ void TMainForm::costruisciTaccuini()
     }
 }
 
-QWidget* TMainForm::costruisciPaginaMemo(QFrame*& pannello, const char* nomePannello,
-                                         const char* nomeEtichetta, const QString& testo,
-                                         TMemo* memo)
+QWidget* TMainForm::costruisciPaginaMemo(Campo c, const char* nomePannello,
+                                         const char* nomeEtichetta)
 {
+    auto* memo = static_cast<TMemo*>(campo(c));
+    const QString testo = DaCp1252(VoceDi(c).etichetta);
     auto* pagina = new QWidget;
     auto* colonna = new QVBoxLayout(pagina);
     colonna->setContentsMargins(0, 0, 0, 0);
     colonna->setSpacing(0);
-    pannello = new QFrame(pagina);
+    auto* pannello = new QFrame(pagina);
     pannello->setObjectName(QString::fromLatin1(nomePannello));
     pannello->setFrameStyle(QFrame::Panel | QFrame::Raised);
     pannello->setFixedHeight(31);

@@ -148,8 +148,8 @@ private:
     QWidget* costruisciPaginaScuola();
     QWidget* costruisciPaginaAutori();
     QWidget* costruisciPaginaDiscipline();
-    QWidget* costruisciPaginaMemo(QFrame*& pannello, const char* nomePannello,
-                                  const char* nomeEtichetta, const QString& testo, TMemo* memo);
+    // A memo's page: a panel with its caption from the catalogue, the memo below.
+    QWidget* costruisciPaginaMemo(Campo memo, const char* nomePannello, const char* nomeEtichetta);
     void collegaCampi();
     void impostaOrdineTabulazione();
     void SetMaxLen();

@@ -47,6 +47,12 @@ QLabel* etichetta(const char* nome, const QString& testo, QWidget* campo = nullp
     return l;
 }
 
+// The label of a field, with the caption the catalogue gives it.
+QLabel* etichettaCampo(const char* nome, Campo c, QWidget* campo)
+{
+    return etichetta(nome, DaCp1252(VoceDi(c).etichetta), campo);
+}
+
 // One row of a page: the widgets left to right, each with its stretch factor.
 void riga(QVBoxLayout* colonna, std::initializer_list<std::pair<QWidget*, int>> elementi)
 {
@@ -234,25 +240,21 @@ QWidget* TMainForm::costruisciPaginaScuola()
     connect(BCopia, &QPushButton::clicked, this, &TMainForm::BCopiaClick);
 
     riga(c, {{BCopia, 0},
-             {etichetta("Label1", QStringLiteral("Tipo"), CBTipo), 0},
+             {etichettaCampo("Label1", Campo::CBTipo, CBTipo), 0},
              {CBTipo, 1},
-             {etichetta("Nome", QStringLiteral("Nome"), ENomes), 0},
+             {etichettaCampo("Nome", Campo::ENomes, ENomes), 0},
              {ENomes, 4}});
-    riga(c,
-         {{etichetta("Indirizzo", QStringLiteral("Indirizzo"), EIndirizzo), 0}, {EIndirizzo, 1}});
-    riga(c, {{etichetta("CAP", QStringLiteral("CAP"), MECap), 0},
+    riga(c, {{etichettaCampo("Indirizzo", Campo::EIndirizzo, EIndirizzo), 0}, {EIndirizzo, 1}});
+    riga(c, {{etichettaCampo("CAP", Campo::MECap, MECap), 0},
              {MECap, 1},
-             {etichetta("Comune", QStringLiteral("Comune"), EComune), 0},
+             {etichettaCampo("Comune", Campo::EComune, EComune), 0},
              {EComune, 3},
-             {etichetta("Prov", QStringLiteral("Prov"), MEProv), 0},
+             {etichettaCampo("Prov", Campo::MEProv, MEProv), 0},
              {MEProv, 0},
-             {etichetta("Tel", QStringLiteral("Tel"), METel), 0},
+             {etichettaCampo("Tel", Campo::METel, METel), 0},
              {METel, 2}});
-    riga(c, {{etichetta("emails", QStringLiteral("Indirizzo di posta elettronica della scuola"),
-                        EEmails),
-              0},
-             {EEmails, 1}});
-    riga(c, {{etichetta("urls", QStringLiteral("URL della scuola"), EUrls), 0},
+    riga(c, {{etichettaCampo("emails", Campo::EEmails, EEmails), 0}, {EEmails, 1}});
+    riga(c, {{etichettaCampo("urls", Campo::EUrls, EUrls), 0},
              {etichetta("Label9", QStringLiteral("http://")), 0},
              {EUrls, 1}});
     c->addStretch(1);
@@ -264,28 +266,27 @@ QWidget* TMainForm::costruisciPaginaAutori()
 {
     auto* pagina = new QWidget;
     QVBoxLayout* c = colonnaPagina(pagina);
-    riga(c, {{etichetta("Label3", QStringLiteral("Titolo"), ETitolo), 0},
+    riga(c, {{etichettaCampo("Label3", Campo::ETitolo, ETitolo), 0},
              {ETitolo, 1},
-             {etichetta("Label5", QStringLiteral("Codice"), MECodice), 0},
+             {etichettaCampo("Label5", Campo::MECodice, MECodice), 0},
              {MECodice, 0}});
-    riga(c, {{etichetta("urle", QStringLiteral("URL specifica dell'esperienza"), EUrle), 0},
+    riga(c, {{etichettaCampo("urle", Campo::EUrle, EUrle), 0},
              {etichetta("Label10", QStringLiteral("http://")), 0},
              {EUrle, 1}});
     riga(c, {{etichetta("Coordinatore", QStringLiteral("Coordinatore")), 1}});
-    riga(c, {{etichetta("Nomec", QStringLiteral("Nome"), ENomec), 0},
+    riga(c, {{etichettaCampo("Nomec", Campo::ENomec, ENomec), 0},
              {ENomec, 1},
-             {etichetta("Cognomec", QStringLiteral("Cognome"), ECognomec), 0},
+             {etichettaCampo("Cognomec", Campo::ECognomec, ECognomec), 0},
              {ECognomec, 1},
-             {etichetta("emailc", QStringLiteral("e-mail"), EEmailc), 0},
+             {etichettaCampo("emailc", Campo::EEmailc, EEmailc), 0},
              {EEmailc, 2}});
     // Three fields share the captions of the school page; say whose they are.
     ENomec->setAccessibleName(QStringLiteral("Nome del coordinatore"));
     ECognomec->setAccessibleName(QStringLiteral("Cognome del coordinatore"));
     EEmailc->setAccessibleName(QStringLiteral("e-mail del coordinatore"));
-    riga(c, {{etichetta("Label2", QStringLiteral("Altri insegnanti"), EAltri), 0}, {EAltri, 1}});
-    riga(c, {{etichetta("classi", QStringLiteral("Classi coinvolte"), EClassi), 0}, {EClassi, 1}});
-    riga(c, {{etichetta("Collab", QStringLiteral("Collaborazioni esterne"), ECollaboraz), 0},
-             {ECollaboraz, 1}});
+    riga(c, {{etichettaCampo("Label2", Campo::EAltri, EAltri), 0}, {EAltri, 1}});
+    riga(c, {{etichettaCampo("classi", Campo::EClassi, EClassi), 0}, {EClassi, 1}});
+    riga(c, {{etichettaCampo("Collab", Campo::ECollaboraz, ECollaboraz), 0}, {ECollaboraz, 1}});
     c->addStretch(1);
     MECodice->setFixedWidth(MECodice->fontMetrics().horizontalAdvance(QStringLiteral("MMMMMM")) +
                             12);
@@ -296,7 +297,7 @@ QWidget* TMainForm::costruisciPaginaDiscipline()
 {
     auto* pagina = new QWidget;
     QVBoxLayout* c = colonnaPagina(pagina);
-    const QString titolo = QStringLiteral("Indica le discipline coinvolte nell'esperienza");
+    const QString titolo = DaCp1252(VoceDi(Campo::CBDisciplina1).etichetta);
     c->addWidget(etichetta("Label4", titolo));
     auto* griglia = new QGridLayout;
     griglia->setHorizontalSpacing(12);

@@ -24,7 +24,7 @@ size_t TaglioFinoA(const std::string& riga, size_t j)
 class Riflusso
 {
 public:
-    Riflusso(Impaginazione& impaginazione)
+    explicit Riflusso(Impaginazione& impaginazione)
         : impaginazione_(impaginazione), superficie_(impaginazione.Superficie()),
           larghezza_(superficie_.PageWidth() - 2 * impaginazione.Stato().MargineSinistro)
     {
@@ -123,9 +123,8 @@ private:
 void StampaMemo(Impaginazione& impaginazione, const Righe& righe)
 {
     Riflusso riflusso(impaginazione);
-    const size_t m = righe.size();
-    for (size_t i = 0; i < m; ++i)
-        riflusso.Riga(righe[i]);
+    for (const std::string& riga : righe)
+        riflusso.Riga(riga);
     riflusso.Fine();
 }
 

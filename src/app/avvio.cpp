@@ -43,6 +43,13 @@ int AvviaProgramma(TApplication& app, const FinestreProgramma& finestre)
     }
 
     principale->show();
+    if (finestre.dopoComparsa) {
+        try {
+            finestre.dopoComparsa();
+        } catch (const std::exception& e) {
+            app.MostraErrore(QString::fromUtf8(e.what()));
+        }
+    }
     app.exec();
 
     QObject::disconnect(collegamento);

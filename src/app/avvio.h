@@ -19,6 +19,9 @@ struct FinestreProgramma {
     std::function<std::unique_ptr<TAboutBox>()> creaInformazioni;
     // The main window's close query, asked when the desktop session ends.
     std::function<bool()> chiusuraConsentita;
+    // Optional: runs once the main window is shown, before the loop (the card named on the
+    // command line); a failure is reported and the start goes on.
+    std::function<void()> dopoComparsa;
 };
 
 // Creates the main window, shows the about box modally, then shows the main window and runs

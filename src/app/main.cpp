@@ -1,8 +1,10 @@
-// The editor's entry point: it takes no arguments and always ends with 0.
+// The editor's entry point: an optional card to open; ends with 0 once the window has shown.
 
 #include "avvio.h"
 #include "dialoghi_qt.h"
 #include "finestra_aiuto.h"
+#include "lingua.h"
+#include "riga_comando.h"
 #include "taboutbox.h"
 #include "tapplication.h"
 
@@ -15,8 +17,15 @@ using namespace vendrisa;
 
 int main(int argc, char** argv)
 {
+    if (const auto uscita = RigaComandoPrimaDiQt(argc, argv))
+        return *uscita;
+    ImpostaLinguaItaliana();
     TApplication app(argc, argv);
+    QString scheda;
+    if (const auto uscita = RigaComandoDopoQt(app.arguments(), scheda))
+        return *uscita;
     app.caricaTraduzioneQt();
+    InstallaTraduzioniMancanti(app);
     InstallaStileSuggerimenti(app);
 
     QIcon icona;
@@ -42,6 +51,8 @@ int main(int argc, char** argv)
         return box;
     };
     finestre.chiusuraConsentita = [&] { return finestra ? finestra->FormCloseQuery() : true; };
+    if (!scheda.isEmpty())
+        finestre.dopoComparsa = [&] { finestra->ApriFile(scheda); };
 
     AvviaProgramma(app, finestre);
     dialoghi.impostaInformazioni(nullptr);

@@ -53,6 +53,9 @@ public:
     // Whether the window may close; asks to save a modified card. An allowed answer holds for
     // the next close of the window, unless the card changes first.
     bool FormCloseQuery();
+    // Open without its dialog and without asking to save: reads the named card, with the same
+    // messages as Open for a file that is not a card or cannot be read.
+    void ApriFile(const QString& nome);
 
     // The status line follows the long hint of the widget under the pointer; w stands for it.
     void aggiornaSuggerimentoPer(QWidget* w);

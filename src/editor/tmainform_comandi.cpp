@@ -126,8 +126,14 @@ void TMainForm::Apri1Click()
         if (!ChiediSalvataggio())
             return;
         const QString nome = dialoghi_.nomeFile(this, opzioniApri());
-        if (nome.isEmpty())
-            return;
+        if (!nome.isEmpty())
+            ApriFile(nome);
+    });
+}
+
+void TMainForm::ApriFile(const QString& nome)
+{
+    protetto([&] {
         ultimoNomeApri_ = nome;
         stato_.impostaNomeFile(nome);
         RisultatoLettura letto;

@@ -1,9 +1,11 @@
 #include "finestra_aiuto.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QMap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -58,7 +60,36 @@ bool esistePagina(const QUrl& url)
            QFile::exists(QLatin1Char(':') + url.path());
 }
 
+// What the window manager adds around a window; zero until it has shown the window once.
+QMargins margini(const QWidget* w)
+{
+    const QRect interno = w->geometry();
+    const QRect esterno = w->frameGeometry();
+    return {interno.left() - esterno.left(), interno.top() - esterno.top(),
+            esterno.right() - interno.right(), esterno.bottom() - interno.bottom()};
+}
+
 } // namespace
+
+QRect RettangoloNelloSchermo(const QRect& cornice, const QMargins& margini, const QRect& area,
+                             const QSize& minima, bool centra)
+{
+    const QSize spazio = area.size().shrunkBy(margini);
+    QSize interno = cornice.size().shrunkBy(margini).boundedTo(spazio).expandedTo(minima);
+    QRect r(cornice.topLeft(), interno.grownBy(margini));
+    if (centra)
+        r.moveCenter(area.center());
+    // Right and bottom first, so that a window larger than the area keeps its title bar in it.
+    if (r.right() > area.right())
+        r.moveRight(area.right());
+    if (r.bottom() > area.bottom())
+        r.moveBottom(area.bottom());
+    if (r.left() < area.left())
+        r.moveLeft(area.left());
+    if (r.top() < area.top())
+        r.moveTop(area.top());
+    return r;
+}
 
 QUrl PaginaContenuto()
 {
@@ -115,9 +146,34 @@ FinestraAiuto::FinestraAiuto(QWidget* parent) : QWidget(parent, Qt::Window)
 void FinestraAiuto::mostra(const QUrl& pagina)
 {
     browser_->setSource(pagina);
+    if (!isVisible())
+        adattaAlloSchermo();
     show();
     raise();
     activateWindow();
+}
+
+void FinestraAiuto::adattaAlloSchermo()
+{
+    // On the screen of the window that asked for help, inside the area the panels leave free.
+    QWidget* richiedente = QApplication::activeWindow();
+    if (richiedente == this)
+        richiedente = nullptr;
+    QScreen* schermo = richiedente ? richiedente->screen() : screen();
+    if (!schermo)
+        return;
+    // Before the first showing the frame is not known yet: the asking window's frame, drawn by
+    // the same window manager, stands in for it.
+    QMargins cornice = margini(this);
+    if (cornice.isNull() && richiedente)
+        cornice = margini(richiedente);
+    const QRect r =
+        RettangoloNelloSchermo(QRect(pos(), size().grownBy(cornice)), cornice,
+                               schermo->availableGeometry(), minimumSizeHint(), !posizionata_);
+    posizionata_ = true;
+    resize(r.size().shrunkBy(cornice));
+    // A window's position is that of its frame.
+    move(r.topLeft());
 }
 
 void FinestraAiuto::contenuto()

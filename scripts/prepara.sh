@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs (only those missing), then configures and
 # builds incrementally in build/. Shared by run.sh and test.sh.
+# Usage: prepara.sh [TARGET...]   (no target: everything, tests and benchmarks included)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +12,7 @@ PACCHETTI=(
     clang-14 libclang-rt-14-dev
     xvfb xauth poppler-utils
     desktop-file-utils appstream dpkg-dev man-db file shared-mime-info libxml2-utils
+    lintian xdg-utils libfile-mimeinfo-perl
 )
 if [ "${VENDRISA_PACCHETTI_EXTRA:-}" != "" ]; then
     read -r -a extra <<<"$VENDRISA_PACCHETTI_EXTRA"
@@ -34,4 +36,8 @@ fi
 if [ ! -f build/CMakeCache.txt ]; then
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build build -j "$(nproc)"
+obiettivi=()
+for o in "$@"; do
+    obiettivi+=(--target "$o")
+done
+cmake --build build -j "$(nproc)" "${obiettivi[@]}"

@@ -23,6 +23,7 @@ attesi=(
     "share/man/man1/vendrisa.1.gz"
     "share/man/man1/vd4.1.gz"
     "share/doc/vendrisa/copyright"
+    "share/doc/vendrisa/changelog.Debian.gz"
 )
 [ "$binari" = --binari ] && attesi+=("bin/vendrisa" "bin/vd4")
 for f in "${attesi[@]}"; do
@@ -36,18 +37,22 @@ fi
 # The launcher and the metainfo, as the desktop's own tools read them.
 desktop-file-validate "$u/share/applications/$id.desktop"
 appstreamcli validate --no-net "$u/share/metainfo/$id.metainfo.xml"
-# The launcher starts the editor with no file argument. The editor cannot open a file it is
-# given, so neither the launcher nor the metainfo claims the card type: a double click on a card
-# must not bring up an empty editor.
-grep -qx 'Exec=vendrisa' "$u/share/applications/$id.desktop" || manca "Exec=vendrisa"
-if grep -q '^MimeType=' "$u/share/applications/$id.desktop"; then
-    echo "DI TROPPO: MimeType nel lanciatore"
-    fallito=1
-fi
-if grep -q '<mediatype>' "$u/share/metainfo/$id.metainfo.xml"; then
-    echo "DI TROPPO: mediatype nel metainfo"
-    fallito=1
-fi
+# The launcher opens the card it is given (%f: one local path), and the launcher, the metainfo
+# and the MIME file name the same card type, so that a double click on a card starts the editor.
+tipo=application/x-vendrisa-scheda
+grep -qx 'Exec=vendrisa %f' "$u/share/applications/$id.desktop" || manca "Exec=vendrisa %f"
+grep -qx "MimeType=$tipo;" "$u/share/applications/$id.desktop" || manca "MimeType=$tipo;"
+grep -q "<mediatype>$tipo</mediatype>" "$u/share/metainfo/$id.metainfo.xml" ||
+    manca "mediatype $tipo nel metainfo"
+grep -q "<mime-type type=\"$tipo\">" "$u/share/mime/packages/$id.xml" || manca "tipo $tipo"
+# A staged install (DESTDIR, as the package is built) leaves the caches to the system.
+for cache in share/mime/mime.cache share/applications/mimeinfo.cache; do
+    if [ -e "$u/$cache" ]; then
+        echo "DI TROPPO: $cache in un'installazione con DESTDIR"
+        fallito=1
+    fi
+done
+[ -s "$u/share/doc/vendrisa/changelog.Debian.gz" ] || manca "changelog.Debian.gz"
 
 # The MIME file compiles, and the database then knows *.vd4 and the card's first line.
 if command -v update-mime-database >/dev/null; then

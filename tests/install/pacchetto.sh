@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree into a temporary folder and checks its
-# contents and the dependencies dpkg-shlibdeps found.
+# contents, the dependencies dpkg-shlibdeps found, that the programs carry no debug symbols,
+# the changelog, and lintian's verdict (no error; warnings are printed).
 # Usage: pacchetto.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -27,7 +28,8 @@ for f in \
     ./usr/share/icons/hicolor/scalable/apps/$id.svg \
     ./usr/share/man/man1/vendrisa.1.gz \
     ./usr/share/man/man1/vd4.1.gz \
-    ./usr/share/doc/vendrisa/copyright; do
+    ./usr/share/doc/vendrisa/copyright \
+    ./usr/share/doc/vendrisa/changelog.Debian.gz; do
     grep -q " $f\$" <<<"$contenuto" || { echo "MANCA nel pacchetto: $f"; fallito=1; }
 done
 
@@ -40,4 +42,39 @@ done
 [ "$(dpkg-deb -f "$deb" Package)" = vendrisa ] || { echo "nome del pacchetto"; fallito=1; }
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || { echo "manca Maintainer"; fallito=1; }
 [ -n "$(dpkg-deb -f "$deb" Description)" ] || { echo "manca Description"; fallito=1; }
+
+# Stripped: no debug sections left in the programs (they stay in the build tree).
+dpkg-deb -x "$deb" "$tmp/radice"
+for p in vendrisa vd4; do
+    programma=$tmp/radice/usr/bin/$p
+    if [ -n "$(objdump -h "$programma" | awk '$2 ~ /^\.debug_/ {print $2}')" ]; then
+        echo "SIMBOLI DI DEBUG in usr/bin/$p"
+        fallito=1
+    fi
+    file "$programma" | grep -q ', stripped' || { echo "non spogliato: usr/bin/$p"; fallito=1; }
+done
+
+# The changelog: Debian's format, this version, compressed without a name or time stamp.
+changelog=$tmp/radice/usr/share/doc/vendrisa/changelog.Debian.gz
+gzip -t "$changelog" || { echo "changelog.Debian.gz non è gzip"; fallito=1; }
+gzip -cd "$changelog" >"$tmp/changelog"
+versione=$(dpkg-deb -f "$deb" Version)
+[ "$(dpkg-parsechangelog -l "$tmp/changelog" -S Version)" = "$versione" ] || {
+    echo "la versione del changelog non è $versione"
+    fallito=1
+}
+# A Debian revision: lintian wants changelog.Debian.gz, not the native package's changelog.gz.
+[[ "$versione" == *-* ]] || { echo "versione senza revisione Debian: $versione"; fallito=1; }
+
+if command -v lintian >/dev/null; then
+    # Root is what CI runs as; lintian only warns about it.
+    lintian --tag-display-limit 0 "$deb" >"$tmp/lintian.log" 2>&1 || true
+    grep -v '^running with root privileges' "$tmp/lintian.log" || true
+    if grep -q '^E: ' "$tmp/lintian.log"; then
+        echo "lintian trova errori"
+        fallito=1
+    fi
+else
+    echo "NON VERIFICATO: lintian assente (pacchetto lintian)"
+fi
 exit $fallito

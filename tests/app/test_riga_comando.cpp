@@ -86,7 +86,7 @@ private slots:
             << QStringList{} << QStringList{"QT_QPA_PLATFORM=xcb"} << 1 << ""
             << "vendrisa: impossibile aprire lo schermo grafico";
         QTest::newRow("robustness: a display that does not exist")
-            << QStringList{} << QStringList{"DISPLAY=nessuno.invalid:0"} << 1 << ""
+            << QStringList{} << QStringList{"DISPLAY=:64999"} << 1 << ""
             << "vendrisa: impossibile aprire lo schermo grafico";
         QTest::newRow("robustness: a platform plugin that does not exist")
             << QStringList{} << QStringList{"QT_QPA_PLATFORM=nessuna"} << 1 << ""

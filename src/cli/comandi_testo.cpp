@@ -8,8 +8,6 @@
 
 #include "card/formato.h"
 
-#include <iterator>
-
 namespace vendrisa::cli
 {
 
@@ -79,13 +77,21 @@ int ComandoCsv(const std::vector<std::string>& file, std::ostream& out, std::ost
 
 int ComandoMake(const std::string& uscita, std::istream& in, std::ostream& err)
 {
-    const std::string testo{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string testo;
+    {
+        char blocco[1 << 16];
+        while (in.read(blocco, sizeof blocco) || in.gcount() > 0) {
+            testo.append(blocco, static_cast<std::size_t>(in.gcount()));
+        }
+    }
     if (in.bad()) {
         err << "vd4 make: errore nella lettura dello standard input\n";
         return EsitoErrore;
     }
     std::vector<std::string> errori;
     const std::optional<Scheda> scheda = SchedaDaJson(testo, errori);
+    // The card holds its own copy of every value: the text is not needed while it is written.
+    std::string().swap(testo);
     if (!scheda) {
         for (const std::string& e : errori) {
             err << "vd4 make: " << e << '\n';

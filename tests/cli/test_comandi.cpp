@@ -279,5 +279,28 @@ TEST(Make, TuttiGliErroriSegnalati)
     EXPECT_NE(errori[2].find("\"MECodice\""), std::string::npos);
 }
 
+TEST(Make, ValoriAnnidatiSiSaltanoInteri)
+{
+    std::vector<std::string> errori;
+    EXPECT_FALSE(
+        SchedaDaJson(R"({"X":{"ETitolo":1,"MDescriz":2},"MDescriz":["a",["b",{"ETitolo":3}],"c"],)"
+                     R"("ETitolo":{"a":[1]},"MCommenti":[[]],"file":["x"]})",
+                     errori));
+    EXPECT_EQ(errori, (std::vector<std::string>{
+                          "chiave sconosciuta \"X\"",
+                          "\"MDescriz\", riga 2: deve essere una stringa, non un array",
+                          "\"ETitolo\" deve essere una stringa, non un oggetto",
+                          "\"MCommenti\", riga 1: deve essere una stringa, non un array",
+                          "\"file\" deve essere una stringa, non un array",
+                      }));
+
+    errori.clear();
+    const auto s =
+        SchedaDaJson(R"({"MDescriz":["a","","c"],"MHardware":[],"ETitolo":"t"})", errori);
+    ASSERT_TRUE(s) << errori.front();
+    EXPECT_EQ(s->righe(Campo::MDescriz), (vendrisa::Righe{"a", "", "c"}));
+    EXPECT_EQ(s->valore(Campo::ETitolo), "t");
+}
+
 } // namespace
 } // namespace vendrisa::cli

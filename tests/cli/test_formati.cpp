@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace vendrisa::cli
 {
 namespace
@@ -210,6 +212,102 @@ TEST(Json, LettureValide)
     EXPECT_EQ(v->elementi[6].testo, U"\U0001F600");
     EXPECT_EQ(v->elementi[7].testo, (std::u32string{0xDC80, U'x'}));
     EXPECT_EQ(v->elementi[8].testo, U"\u00e8/\"");
+}
+
+// The events as a line of text: { } [ ] k:KEY s:STRING and n (null), b (boolean), 0 (number);
+// a lone surrogate shows as <DXXX>.
+class Traccia : public EventiJson
+{
+public:
+    std::string testo;
+    std::string_view origine; // the text read
+    int visteNellOrigine = 0; // strings given as views of the text itself
+
+    void inizioOggetto() override { testo += "{ "; }
+    void fineOggetto() override { testo += "} "; }
+    void inizioArray() override { testo += "[ "; }
+    void fineArray() override { testo += "] "; }
+    void chiave(std::string_view t) override { aggiungi("k:", t); }
+    void stringa(std::string_view t) override { aggiungi("s:", t); }
+    void scalare(ValoreJson::Tipo tipo) override
+    {
+        testo += tipo == ValoreJson::Tipo::Nullo      ? "n "
+                 : tipo == ValoreJson::Tipo::Booleano ? "b "
+                                                      : "0 ";
+    }
+
+private:
+    void aggiungi(const char* cosa, std::string_view t)
+    {
+        if (!t.empty() && t.data() >= origine.data() &&
+            t.data() < origine.data() + origine.size()) {
+            ++visteNellOrigine;
+        }
+        testo += cosa;
+        for (std::size_t i = 0; i < t.size();) {
+            char32_t c = 0;
+            const std::size_t n = DecodificaTestoJson(t, i, c);
+            ASSERT_NE(n, 0u) << "not a character at " << i;
+            if (c >= 0xD800 && c <= 0xDFFF) {
+                char buf[16];
+                std::snprintf(buf, sizeof buf, "<%04X>", static_cast<unsigned>(c));
+                testo += buf;
+            } else {
+                testo.append(t.substr(i, n));
+            }
+            i += n;
+        }
+        testo += ' ';
+    }
+};
+
+struct CasoEventi {
+    const char* nome;
+    std::string json;
+    std::string traccia;
+    int viste; // strings that need no copy
+};
+void PrintTo(const CasoEventi& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class EventiInOrdine : public ::testing::TestWithParam<CasoEventi>
+{
+};
+
+TEST_P(EventiInOrdine, ComeNelTestoESenzaCopie)
+{
+    Traccia t;
+    t.origine = GetParam().json;
+    ErroreJson e;
+    ASSERT_TRUE(LeggiEventiJson(GetParam().json, t, e)) << e.messaggio();
+    EXPECT_EQ(t.testo, GetParam().traccia);
+    EXPECT_EQ(t.visteNellOrigine, GetParam().viste);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, EventiInOrdine,
+    ::testing::Values(
+        CasoEventi{"scalars", "[1,true,null,\"\"]", "[ 0 b n s: ] ", 0},
+        CasoEventi{"object in input order, duplicates kept", R"({"b":"1","a":["x"],"b":{}})",
+                   "{ k:b s:1 k:a [ s:x ] k:b { } } ", 5},
+        CasoEventi{"escapes decoded", R"(["a\"b\u00e8\/","caff\u00e8"])",
+                   "[ s:a\"b\xC3\xA8/ s:caff\xC3\xA8 ] ", 0},
+        CasoEventi{"utf8 kept as it is", "[\"caff\xC3\xA8 \xF0\x9F\x98\x80\"]",
+                   "[ s:caff\xC3\xA8 \xF0\x9F\x98\x80 ] ", 1},
+        CasoEventi{"surrogate pair joined", R"(["\ud83d\ude00"])", "[ s:\xF0\x9F\x98\x80 ] ", 0},
+        CasoEventi{"lone surrogates kept", R"(["\udc80x\ud800"])", "[ s:<DC80>x<D800> ] ", 0},
+        CasoEventi{"high surrogate then plain escape", R"(["\ud800\u0041"])", "[ s:<D800>A ] ", 0},
+        CasoEventi{"key with escape", R"({"E\u0054itolo":""})", "{ k:ETitolo s: } ", 0}));
+
+TEST(Eventi, ErroreDopoIPrimiEventi)
+{
+    Traccia t;
+    ErroreJson e;
+    EXPECT_FALSE(LeggiEventiJson(R"({"a":["x",})", t, e));
+    EXPECT_EQ(t.testo, "{ k:a [ s:x ");
+    EXPECT_EQ(e.colonna, 11u);
 }
 
 } // namespace

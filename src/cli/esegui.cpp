@@ -1,6 +1,7 @@
 // Command line parsing, help and version: everything between main() and the commands.
 #include "comandi.h"
 
+#include <new>
 #include <optional>
 
 #ifndef VENDRISA_VERSIONE
@@ -21,6 +22,7 @@ struct Comando {
     std::string nome;
     std::vector<std::string> file;
     std::optional<std::string> uscita; // pdf -o
+    OpzioniCsv csv;
     bool aiuto = false;
 };
 
@@ -44,6 +46,10 @@ Comando Analizza(const std::vector<std::string>& argomenti)
             soloFile = true;
         } else if (a == "-h" || a == "--help") {
             c.aiuto = true;
+        } else if (c.nome == "csv" && a == "--bom") {
+            c.csv.bom = true;
+        } else if (c.nome == "csv" && a == "--raw") {
+            c.csv.testo = TestoCsv::Grezzo;
         } else if (c.nome == "pdf" &&
                    (a == "-o" || a == "--output" || a.rfind("--output=", 0) == 0)) {
             if (c.uscita) {
@@ -79,6 +85,64 @@ Comando Analizza(const std::vector<std::string>& argomenti)
     return c;
 }
 
+int EseguiComando(const Comando& c, std::istream& in, std::ostream& out, std::ostream& err,
+                  bool erroreSuTerminale)
+{
+    if (c.aiuto) {
+        out << TestoAiuto();
+        return EsitoOk;
+    }
+    if (c.nome == "check") {
+        return ComandoCheck(c.file, out, err);
+    }
+    if (c.nome == "json") {
+        return ComandoJson(c.file, out, err);
+    }
+    if (c.nome == "csv") {
+        return ComandoCsv(c.file, out, err, c.csv);
+    }
+    if (c.nome == "make") {
+        return ComandoMake(c.file[0], in, err);
+    }
+    OpzioniPdf o;
+    o.file = c.file;
+    o.uscita = *c.uscita;
+    o.avanzamento = erroreSuTerminale && c.file.size() > 1;
+    return ComandoPdf(o, err);
+}
+
+// The whole run but the final flush.
+int EseguiTutto(const std::vector<std::string>& argomenti, std::istream& in, std::ostream& out,
+                std::ostream& err, bool erroreSuTerminale)
+{
+    if (argomenti.size() == 1 && (argomenti[0] == "-h" || argomenti[0] == "--help")) {
+        out << TestoAiuto();
+        return EsitoOk;
+    }
+    if (argomenti.size() == 1 && argomenti[0] == "--version") {
+        out << TestoVersione();
+        return EsitoOk;
+    }
+    Comando c;
+    try {
+        c = Analizza(argomenti);
+    } catch (const ErroreUso& e) {
+        err << "vd4: " << e.messaggio << "\n"
+            << "Uso: vd4 check|json|csv FILE...  |  vd4 make USCITA.vd4  |  "
+               "vd4 pdf FILE... -o USCITA.pdf\n"
+            << "Per l'aiuto: vd4 --help\n";
+        return EsitoErrore;
+    }
+    return EseguiComando(c, in, out, err, erroreSuTerminale);
+}
+
+// What out holds goes first, so that merged streams keep the order.
+std::ostream& Errore(std::ostream& out, std::ostream& err)
+{
+    out.flush();
+    return err;
+}
+
 } // namespace
 
 std::string TestoVersione()
@@ -102,7 +166,10 @@ std::string TestoAiuto()
            "  json FILE...              un oggetto JSON per riga (JSON Lines) per ogni scheda\n"
            "                            valida: \"file\" e poi i 27 campi; testo in UTF-8\n"
            "  csv FILE...               CSV (RFC 4180, UTF-8) con la riga di intestazione e una\n"
-           "                            riga per scheda valida; le righe dei memo unite da \\n\n"
+           "                            riga per scheda valida; le righe dei memo unite da \\n;\n"
+           "                            una cella che comincia con = + - @, una tabulazione o\n"
+           "                            un CR ha davanti un apostrofo, perché un foglio di\n"
+           "                            calcolo non la prenda per una formula (vedi --raw)\n"
            "  make USCITA.vd4           legge dallo standard input un oggetto JSON come quelli\n"
            "                            di json e scrive la scheda; le chiavi mancanti sono\n"
            "                            campi vuoti, la chiave \"file\" viene ignorata\n"
@@ -111,6 +178,10 @@ std::string TestoAiuto()
            "\n"
            "Opzioni:\n"
            "  -o, --output FILE         (pdf) il file PDF da scrivere\n"
+           "  --raw                     (csv) le celle così come sono, senza l'apostrofo\n"
+           "                            davanti a quelle che sembrano formule\n"
+           "  --bom                     (csv) scrive prima il segno di ordine dei byte UTF-8\n"
+           "                            (EF BB BF), per i fogli di calcolo che lo vogliono\n"
            "  --                        gli argomenti che seguono sono tutti nomi di file\n"
            "  -h, --help                mostra questo aiuto\n"
            "  --version                 mostra la versione\n"
@@ -119,59 +190,33 @@ std::string TestoAiuto()
            "Un file non valido viene segnalato e saltato; gli altri vengono letti lo stesso.\n"
            "In json i byte di un nome di file che non sono UTF-8 valido diventano "
            "\\udc80..\\udcff;\n"
-           "in csv diventano U+FFFD.\n"
+           "in csv diventano U+FFFD. Nelle righe di check il nome del file è scritto così com'è\n"
+           "se è fatto solo di caratteri ASCII stampabili, senza \", \\ né \": \"; altrimenti è\n"
+           "tra virgolette, come una stringa JSON (come il campo \"file\" di json, e con i\n"
+           "caratteri di controllo come \\u), così un nome non può spezzare la riga.\n"
            "\n"
            "Codici di uscita:\n"
            "  0  tutto bene\n"
            "  1  qualche file non è una scheda valida, oppure make ha rifiutato l'ingresso\n"
-           "  2  errore di ingresso/uscita o di utilizzo (prevale su 1)\n";
+           "  2  errore di ingresso/uscita o di utilizzo, o memoria insufficiente (prevale su 1)\n";
 }
 
 int Esegui(const std::vector<std::string>& argomenti, std::istream& in, std::ostream& out,
            std::ostream& err, bool erroreSuTerminale)
 {
-    if (argomenti.size() == 1 && (argomenti[0] == "-h" || argomenti[0] == "--help")) {
-        out << TestoAiuto();
-        return out.flush() ? EsitoOk : EsitoErrore;
-    }
-    if (argomenti.size() == 1 && argomenti[0] == "--version") {
-        out << TestoVersione();
-        return out.flush() ? EsitoOk : EsitoErrore;
-    }
-    Comando c;
-    try {
-        c = Analizza(argomenti);
-    } catch (const ErroreUso& e) {
-        err << "vd4: " << e.messaggio << "\n"
-            << "Uso: vd4 check|json|csv FILE...  |  vd4 make USCITA.vd4  |  "
-               "vd4 pdf FILE... -o USCITA.pdf\n"
-            << "Per l'aiuto: vd4 --help\n";
-        return EsitoErrore;
-    }
     int esito;
-    if (c.aiuto) {
-        out << TestoAiuto();
-        esito = EsitoOk;
-    } else if (c.nome == "check") {
-        esito = ComandoCheck(c.file, out, err);
-    } else if (c.nome == "json") {
-        esito = ComandoJson(c.file, out, err);
-    } else if (c.nome == "csv") {
-        esito = ComandoCsv(c.file, out, err);
-    } else if (c.nome == "make") {
-        esito = ComandoMake(c.file[0], in, err);
-    } else {
-        OpzioniPdf o;
-        o.file = c.file;
-        o.uscita = *c.uscita;
-        o.avanzamento = erroreSuTerminale && c.file.size() > 1;
-        esito = ComandoPdf(o, err);
+    try {
+        esito = EseguiTutto(argomenti, in, out, err, erroreSuTerminale);
+    } catch (const std::bad_alloc&) {
+        Errore(out, err) << "vd4: memoria insufficiente\n";
+        esito = EsitoErrore;
     }
     if (!out.flush()) {
         err << "vd4: errore di scrittura sullo standard output\n";
         esito = EsitoErrore;
     }
-    return esito;
+    // A line about a file that could not reach the standard error is a failure too.
+    return err.bad() ? EsitoErrore : esito;
 }
 
 } // namespace vendrisa::cli

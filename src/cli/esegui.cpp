@@ -167,9 +167,9 @@ std::string TestoAiuto()
            "                            valida: \"file\" e poi i 27 campi; testo in UTF-8\n"
            "  csv FILE...               CSV (RFC 4180, UTF-8) con la riga di intestazione e una\n"
            "                            riga per scheda valida; le righe dei memo unite da \\n;\n"
-           "                            una cella che comincia con = + - @, una tabulazione o\n"
-           "                            un CR ha davanti un apostrofo, perché un foglio di\n"
-           "                            calcolo non la prenda per una formula (vedi --raw)\n"
+           "                            una cella che comincia con = + - @, tabulazione o CR\n"
+           "                            ha davanti un apostrofo, perché un foglio di calcolo\n"
+           "                            non la prenda per una formula (vedi --raw)\n"
            "  make USCITA.vd4           legge dallo standard input un oggetto JSON come quelli\n"
            "                            di json e scrive la scheda; le chiavi mancanti sono\n"
            "                            campi vuoti, la chiave \"file\" viene ignorata\n"
@@ -190,15 +190,17 @@ std::string TestoAiuto()
            "Un file non valido viene segnalato e saltato; gli altri vengono letti lo stesso.\n"
            "In json i byte di un nome di file che non sono UTF-8 valido diventano "
            "\\udc80..\\udcff;\n"
-           "in csv diventano U+FFFD. Nelle righe di check il nome del file è scritto così com'è\n"
-           "se è fatto solo di caratteri ASCII stampabili, senza \", \\ né \": \"; altrimenti è\n"
-           "tra virgolette, come una stringa JSON (come il campo \"file\" di json, e con i\n"
-           "caratteri di controllo come \\u), così un nome non può spezzare la riga.\n"
+           "in csv diventano U+FFFD.\n"
+           "Nelle righe di check un nome di soli caratteri ASCII stampabili, senza \", \\ né\n"
+           "\": \", è scritto così com'è; ogni altro nome è tra virgolette come una stringa\n"
+           "JSON (come \"file\" in json, con i caratteri di controllo come \\u): così un\n"
+           "nome non può spezzare la riga.\n"
            "\n"
            "Codici di uscita:\n"
            "  0  tutto bene\n"
            "  1  qualche file non è una scheda valida, oppure make ha rifiutato l'ingresso\n"
-           "  2  errore di ingresso/uscita o di utilizzo, o memoria insufficiente (prevale su 1)\n";
+           "  2  errore di ingresso/uscita o di utilizzo, oppure memoria insufficiente\n"
+           "     (prevale su 1)\n";
 }
 
 int Esegui(const std::vector<std::string>& argomenti, std::istream& in, std::ostream& out,

@@ -85,64 +85,6 @@ Comando Analizza(const std::vector<std::string>& argomenti)
     return c;
 }
 
-int EseguiComando(const Comando& c, std::istream& in, std::ostream& out, std::ostream& err,
-                  bool erroreSuTerminale)
-{
-    if (c.aiuto) {
-        out << TestoAiuto();
-        return EsitoOk;
-    }
-    if (c.nome == "check") {
-        return ComandoCheck(c.file, out, err);
-    }
-    if (c.nome == "json") {
-        return ComandoJson(c.file, out, err);
-    }
-    if (c.nome == "csv") {
-        return ComandoCsv(c.file, out, err, c.csv);
-    }
-    if (c.nome == "make") {
-        return ComandoMake(c.file[0], in, err);
-    }
-    OpzioniPdf o;
-    o.file = c.file;
-    o.uscita = *c.uscita;
-    o.avanzamento = erroreSuTerminale && c.file.size() > 1;
-    return ComandoPdf(o, err);
-}
-
-// The whole run but the final flush.
-int EseguiTutto(const std::vector<std::string>& argomenti, std::istream& in, std::ostream& out,
-                std::ostream& err, bool erroreSuTerminale)
-{
-    if (argomenti.size() == 1 && (argomenti[0] == "-h" || argomenti[0] == "--help")) {
-        out << TestoAiuto();
-        return EsitoOk;
-    }
-    if (argomenti.size() == 1 && argomenti[0] == "--version") {
-        out << TestoVersione();
-        return EsitoOk;
-    }
-    Comando c;
-    try {
-        c = Analizza(argomenti);
-    } catch (const ErroreUso& e) {
-        err << "vd4: " << e.messaggio << "\n"
-            << "Uso: vd4 check|json|csv FILE...  |  vd4 make USCITA.vd4  |  "
-               "vd4 pdf FILE... -o USCITA.pdf\n"
-            << "Per l'aiuto: vd4 --help\n";
-        return EsitoErrore;
-    }
-    return EseguiComando(c, in, out, err, erroreSuTerminale);
-}
-
-// What out holds goes first, so that merged streams keep the order.
-std::ostream& Errore(std::ostream& out, std::ostream& err)
-{
-    out.flush();
-    return err;
-}
-
 } // namespace
 
 std::string TestoVersione()
@@ -203,22 +145,70 @@ std::string TestoAiuto()
            "     (prevale su 1)\n";
 }
 
-int Esegui(const std::vector<std::string>& argomenti, std::istream& in, std::ostream& out,
-           std::ostream& err, bool erroreSuTerminale)
+namespace
 {
-    int esito;
+
+int EseguiSenzaGuardia(const std::vector<std::string>& argomenti, std::istream& in,
+                       std::ostream& out, std::ostream& err, bool erroreSuTerminale)
+{
+    if (argomenti.size() == 1 && (argomenti[0] == "-h" || argomenti[0] == "--help")) {
+        out << TestoAiuto();
+        return out.flush() ? EsitoOk : EsitoErrore;
+    }
+    if (argomenti.size() == 1 && argomenti[0] == "--version") {
+        out << TestoVersione();
+        return out.flush() ? EsitoOk : EsitoErrore;
+    }
+    Comando c;
     try {
-        esito = EseguiTutto(argomenti, in, out, err, erroreSuTerminale);
-    } catch (const std::bad_alloc&) {
-        Errore(out, err) << "vd4: memoria insufficiente\n";
-        esito = EsitoErrore;
+        c = Analizza(argomenti);
+    } catch (const ErroreUso& e) {
+        err << "vd4: " << e.messaggio << "\n"
+            << "Uso: vd4 check|json|csv FILE...  |  vd4 make USCITA.vd4  |  "
+               "vd4 pdf FILE... -o USCITA.pdf\n"
+            << "Per l'aiuto: vd4 --help\n";
+        return EsitoErrore;
+    }
+    int esito;
+    if (c.aiuto) {
+        out << TestoAiuto();
+        esito = EsitoOk;
+    } else if (c.nome == "check") {
+        esito = ComandoCheck(c.file, out, err);
+    } else if (c.nome == "json") {
+        esito = ComandoJson(c.file, out, err);
+    } else if (c.nome == "csv") {
+        esito = ComandoCsv(c.file, out, err, c.csv);
+    } else if (c.nome == "make") {
+        esito = ComandoMake(c.file[0], in, err);
+    } else {
+        OpzioniPdf o;
+        o.file = c.file;
+        o.uscita = *c.uscita;
+        o.avanzamento = erroreSuTerminale && c.file.size() > 1;
+        esito = ComandoPdf(o, err);
     }
     if (!out.flush()) {
         err << "vd4: errore di scrittura sullo standard output\n";
         esito = EsitoErrore;
     }
-    // A line about a file that could not reach the standard error is a failure too.
-    return err.bad() ? EsitoErrore : esito;
+    return esito;
+}
+
+} // namespace
+
+int Esegui(const std::vector<std::string>& argomenti, std::istream& in, std::ostream& out,
+           std::ostream& err, bool erroreSuTerminale)
+{
+    try {
+        const int esito = EseguiSenzaGuardia(argomenti, in, out, err, erroreSuTerminale);
+        // A line about a file that could not reach the standard error is a failure too.
+        return err.bad() ? EsitoErrore : esito;
+    } catch (const std::bad_alloc&) {
+        out.flush(); // what was written goes first, so merged streams keep the order
+        err << "vd4: memoria insufficiente\n";
+        return EsitoErrore;
+    }
 }
 
 } // namespace vendrisa::cli

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace vendrisa
 {
 namespace
@@ -24,12 +26,27 @@ struct Uscita {
     std::string err;
 };
 
+// The program runs with a home and XDG folders of its own, made for this test program.
+QProcessEnvironment AmbienteDiProva(QProcessEnvironment ambiente)
+{
+    static const CartellaTemporanea casa;
+    const QString radice = QString::fromStdString(casa.percorso());
+    ambiente.insert("HOME", radice);
+    for (const char* nome : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
+                             "XDG_RUNTIME_DIR"}) {
+        const std::string cartella = casa / nome;
+        ::mkdir(cartella.c_str(), 0700);
+        ambiente.insert(nome, QString::fromStdString(cartella));
+    }
+    return ambiente;
+}
+
 Uscita Vd4(const QStringList& argomenti, const QByteArray& ingresso = {},
            const QProcessEnvironment& ambiente = QProcessEnvironment::systemEnvironment(),
            QProcess::ProcessChannelMode canali = QProcess::SeparateChannels)
 {
     QProcess p;
-    p.setProcessEnvironment(ambiente);
+    p.setProcessEnvironment(AmbienteDiProva(ambiente));
     p.setProcessChannelMode(canali);
     p.start(QString::fromUtf8(VD4_BINARIO), argomenti);
     Uscita u;
@@ -43,7 +60,9 @@ Uscita Vd4(const QStringList& argomenti, const QByteArray& ingresso = {},
     }
     u.codice = p.exitCode();
     u.out = p.readAllStandardOutput().toStdString();
-    u.err = p.readAllStandardError().toStdString();
+    if (canali == QProcess::SeparateChannels) {
+        u.err = p.readAllStandardError().toStdString();
+    }
     return u;
 }
 
@@ -175,6 +194,7 @@ TEST(Vd4, MakeSenzaMemoriaEsce2)
 #endif
     CartellaTemporanea dir;
     QProcess p;
+    p.setProcessEnvironment(AmbienteDiProva(QProcessEnvironment::systemEnvironment()));
     p.start("sh", {"-c",
                    "ulimit -v 200000 || exit 99; "
                    "{ printf '{\"ETitolo\":\"'; yes aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa | "

@@ -1,6 +1,8 @@
 #pragma once
 // A small strict JSON reader (RFC 8259) for the input of "vd4 make": events in input order
-// (LeggiEventiJson), or the whole value built from them (AnalizzaJson).
+// (LeggiEventiJson), or the whole value built from them (AnalizzaJson). Our own rather than a
+// library's, for the Italian messages with line and column, the lone surrogates handed to the
+// caller (who names them), and strings given as views of the input when they hold no escape.
 
 #include <cstddef>
 #include <optional>

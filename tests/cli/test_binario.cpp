@@ -3,12 +3,15 @@
 #include "supporto.h"
 
 #include "card/formato.h"
+#include "cli/comandi.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 #include <sys/stat.h>
 
@@ -207,6 +210,19 @@ TEST(Vd4, MakeSenzaMemoriaEsce2)
     EXPECT_EQ(p.exitCode(), 2) << err;
     EXPECT_NE(err.find("memoria insufficiente"), std::string::npos) << err;
     EXPECT_FALSE(test::Esiste(dir / "grande.vd4"));
+}
+
+// A line about a bad file that cannot be written to the standard error is not a success of 1.
+TEST(Vd4, ErroreStandardGuastoDaEsito2)
+{
+    std::istringstream in;
+    std::ostringstream out, err;
+    err.setstate(std::ios::badbit);
+    EXPECT_EQ(cli::Esegui({"json", Dati("inizio_errato.vd4")}, in, out, err, false),
+              cli::EsitoErrore);
+    std::ostringstream buono;
+    EXPECT_EQ(cli::Esegui({"json", Dati("inizio_errato.vd4")}, in, out, buono, false),
+              cli::EsitoNonValido);
 }
 
 TEST(Vd4, PdfSenzaDisplay)

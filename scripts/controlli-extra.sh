@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Checks beyond the main suite, run by test.sh after it: a short fuzz run over the card
-# readers, then the whole suite rebuilt with AddressSanitizer and UndefinedBehaviorSanitizer.
+# readers and vd4's formats, then the whole suite rebuilt with AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ -x scripts/fuzz.sh ]; then
-    echo "== Fuzz dei lettori di schede (${VENDRISA_FUZZ_SECONDI:-30} s)"
-    scripts/fuzz.sh "${VENDRISA_FUZZ_SECONDI:-30}"
+    echo "== Fuzz dei lettori di schede e dei formati di vd4 (${VENDRISA_FUZZ_SECONDI:-32} s)"
+    scripts/fuzz.sh "${VENDRISA_FUZZ_SECONDI:-32}"
 fi
 
 echo "== Suite con ASan + UBSan (build-asan/)"

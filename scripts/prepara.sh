@@ -12,7 +12,7 @@ PACCHETTI=(
     clang-14 libclang-rt-14-dev
     xvfb xauth poppler-utils
     desktop-file-utils appstream dpkg-dev man-db file shared-mime-info libxml2-utils
-    lintian xdg-utils libfile-mimeinfo-perl
+    lintian xdg-utils libfile-mimeinfo-perl time
 )
 if [ "${VENDRISA_PACCHETTI_EXTRA:-}" != "" ]; then
     read -r -a extra <<<"$VENDRISA_PACCHETTI_EXTRA"

@@ -4,6 +4,8 @@
 // Exit codes: 0 all went well; 1 some file is not a valid card (or the input of make was
 // refused); 2 an input/output failure or a usage error. When both 1 and 2 occur, 2 wins.
 
+#include "csv_scrittura.h"
+
 #include <istream>
 #include <ostream>
 #include <string>
@@ -24,17 +26,23 @@ inline int Peggiore(int a, int b)
 // Exactly one line per file, in the order of the files: "<file>: ok" or
 // "<file>: <format error>" on out, or, for a file that cannot be read, "<file>: <message>" on
 // err in its place (out is flushed first, so merged streams keep the order). Every file is
-// read.
+// read. <file> is NomePerRiga of the name, so that no name can split or fake a line.
 int ComandoCheck(const std::vector<std::string>& file, std::ostream& out, std::ostream& err);
 
 // One JSON object per valid card on out (JSON Lines); the others reported on err.
 int ComandoJson(const std::vector<std::string>& file, std::ostream& out, std::ostream& err);
 
+struct OpzioniCsv {
+    TestoCsv testo = TestoCsv::Protetto;
+    bool bom = false; // a UTF-8 byte order mark first, for spreadsheets that need one
+};
+
 // The header and one CSV record per valid card on out; the others reported on err.
-int ComandoCsv(const std::vector<std::string>& file, std::ostream& out, std::ostream& err);
+int ComandoCsv(const std::vector<std::string>& file, std::ostream& out, std::ostream& err,
+               const OpzioniCsv& opzioni = {});
 
 // Reads one JSON object from in and writes the card to uscita; nothing is written when
-// the input is refused.
+// the input is refused. Running out of memory is an error (2), uscita left as it was.
 int ComandoMake(const std::string& uscita, std::istream& in, std::ostream& err);
 
 struct OpzioniPdf {

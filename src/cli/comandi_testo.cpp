@@ -5,10 +5,11 @@
 #include "json_scrittura.h"
 #include "lettura.h"
 #include "scheda_json.h"
+#include "utf8.h"
 
 #include "card/formato.h"
 
-#include <iterator>
+#include <new>
 
 namespace vendrisa::cli
 {
@@ -32,12 +33,13 @@ int ComandoCheck(const std::vector<std::string>& file, std::ostream& out, std::o
     for (const std::string& f : file) {
         const LetturaScheda l = LeggiPerComando(f);
         esito = Peggiore(esito, l.esito);
+        const std::string nome = NomePerRiga(f);
         if (l.esito == EsitoOk) {
-            out << f << ": ok\n";
+            out << nome << ": ok\n";
         } else if (l.esito == EsitoNonValido) {
-            out << l.messaggio << '\n';
+            out << nome << ": " << l.motivo << '\n';
         } else {
-            Errore(out, err) << l.messaggio << std::endl;
+            Errore(out, err) << nome << ": " << l.motivo << std::endl;
         }
     }
     return esito;
@@ -60,15 +62,19 @@ int ComandoJson(const std::vector<std::string>& file, std::ostream& out, std::os
     return esito;
 }
 
-int ComandoCsv(const std::vector<std::string>& file, std::ostream& out, std::ostream& err)
+int ComandoCsv(const std::vector<std::string>& file, std::ostream& out, std::ostream& err,
+               const OpzioniCsv& opzioni)
 {
     int esito = EsitoOk;
+    if (opzioni.bom) {
+        out << "\xEF\xBB\xBF";
+    }
     out << IntestazioneCsv();
     for (const std::string& f : file) {
         const LetturaScheda l = LeggiPerComando(f);
         esito = Peggiore(esito, l.esito);
         if (l.scheda) {
-            const std::string record = RecordCsv(f, *l.scheda);
+            const std::string record = RecordCsv(f, *l.scheda, opzioni.testo);
             out.write(record.data(), static_cast<std::streamsize>(record.size()));
         } else {
             Errore(out, err) << l.messaggio << std::endl;
@@ -77,15 +83,26 @@ int ComandoCsv(const std::vector<std::string>& file, std::ostream& out, std::ost
     return esito;
 }
 
-int ComandoMake(const std::string& uscita, std::istream& in, std::ostream& err)
+namespace
 {
-    const std::string testo{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+
+int Make(const std::string& uscita, std::istream& in, std::ostream& err)
+{
+    std::string testo;
+    {
+        char blocco[1 << 16];
+        while (in.read(blocco, sizeof blocco) || in.gcount() > 0) {
+            testo.append(blocco, static_cast<std::size_t>(in.gcount()));
+        }
+    }
     if (in.bad()) {
         err << "vd4 make: errore nella lettura dello standard input\n";
         return EsitoErrore;
     }
     std::vector<std::string> errori;
     const std::optional<Scheda> scheda = SchedaDaJson(testo, errori);
+    // The card holds its own copy of every value: the text is not needed while it is written.
+    std::string().swap(testo);
     if (!scheda) {
         for (const std::string& e : errori) {
             err << "vd4 make: " << e << '\n';
@@ -101,6 +118,18 @@ int ComandoMake(const std::string& uscita, std::istream& in, std::ostream& err)
         return e.codice() == 0 ? EsitoNonValido : EsitoErrore;
     }
     return EsitoOk;
+}
+
+} // namespace
+
+int ComandoMake(const std::string& uscita, std::istream& in, std::ostream& err)
+{
+    try {
+        return Make(uscita, in, err);
+    } catch (const std::bad_alloc&) {
+        err << "vd4 make: memoria insufficiente, " << uscita << " non è stato toccato\n";
+        return EsitoErrore;
+    }
 }
 
 } // namespace vendrisa::cli

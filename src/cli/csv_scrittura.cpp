@@ -24,6 +24,24 @@ void AggiungiCampoCsv(std::string& dest, std::string_view testo)
     dest += '"';
 }
 
+bool SembraFormula(std::string_view testo)
+{
+    return !testo.empty() && std::string_view("=+-@\t\r").find(testo[0]) != std::string_view::npos;
+}
+
+void AggiungiCellaCsv(std::string& dest, std::string_view testo, TestoCsv modo)
+{
+    if (modo == TestoCsv::Protetto && SembraFormula(testo)) {
+        std::string protetto;
+        protetto.reserve(testo.size() + 1);
+        protetto += '\'';
+        protetto.append(testo);
+        AggiungiCampoCsv(dest, protetto);
+    } else {
+        AggiungiCampoCsv(dest, testo);
+    }
+}
+
 std::string IntestazioneCsv()
 {
     std::string r = "file";
@@ -35,11 +53,11 @@ std::string IntestazioneCsv()
     return r;
 }
 
-std::string RecordCsv(std::string_view percorso, const Scheda& scheda)
+std::string RecordCsv(std::string_view percorso, const Scheda& scheda, TestoCsv modo)
 {
     std::string r;
     r.reserve(512);
-    AggiungiCampoCsv(r, Utf8Sostituito(percorso));
+    AggiungiCellaCsv(r, Utf8Sostituito(percorso), modo);
     for (const VoceCatalogo& voce : Catalogo()) {
         r += ',';
         if (eMemo(voce.campo)) {
@@ -52,9 +70,9 @@ std::string RecordCsv(std::string_view percorso, const Scheda& scheda)
                 primo = false;
                 unite += riga;
             }
-            AggiungiCampoCsv(r, Cp1252aUtf8(unite));
+            AggiungiCellaCsv(r, Cp1252aUtf8(unite), modo);
         } else {
-            AggiungiCampoCsv(r, Cp1252aUtf8(scheda.valore(voce.campo)));
+            AggiungiCellaCsv(r, Cp1252aUtf8(scheda.valore(voce.campo)), modo);
         }
     }
     r += "\r\n";

@@ -13,11 +13,26 @@ namespace vendrisa::cli
 // a CR or an LF.
 void AggiungiCampoCsv(std::string& dest, std::string_view testo);
 
+// How a cell that a spreadsheet would take for a formula is written.
+enum class TestoCsv {
+    Protetto, // with a leading apostrophe, so that the spreadsheet shows it as text
+    Grezzo,   // as it is
+};
+
+// True when a spreadsheet may evaluate the cell: it begins with = + - @, a tab or a CR.
+bool SembraFormula(std::string_view testo);
+
+// Appends one cell: AggiungiCampoCsv of the text, after an apostrophe when it is Protetto
+// and SembraFormula.
+void AggiungiCellaCsv(std::string& dest, std::string_view testo, TestoCsv modo);
+
 // The header record: "file" and the 27 field names, ending with CR LF.
 std::string IntestazioneCsv();
 
 // One record ending with CR LF: the path (bytes that are not UTF-8 become U+FFFD), then
-// the 27 values decoded from Windows-1252; a memo's lines are joined by LF.
-std::string RecordCsv(std::string_view percorso, const Scheda& scheda);
+// the 27 values decoded from Windows-1252; a memo's lines are joined by LF. Every cell, the
+// path too, is written by AggiungiCellaCsv.
+std::string RecordCsv(std::string_view percorso, const Scheda& scheda,
+                      TestoCsv modo = TestoCsv::Protetto);
 
 } // namespace vendrisa::cli

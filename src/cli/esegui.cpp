@@ -1,6 +1,7 @@
 // Command line parsing, help and version: everything between main() and the commands.
 #include "comandi.h"
 
+#include <new>
 #include <optional>
 
 #ifndef VENDRISA_VERSIONE
@@ -21,6 +22,7 @@ struct Comando {
     std::string nome;
     std::vector<std::string> file;
     std::optional<std::string> uscita; // pdf -o
+    OpzioniCsv csv;
     bool aiuto = false;
 };
 
@@ -44,6 +46,10 @@ Comando Analizza(const std::vector<std::string>& argomenti)
             soloFile = true;
         } else if (a == "-h" || a == "--help") {
             c.aiuto = true;
+        } else if (c.nome == "csv" && a == "--bom") {
+            c.csv.bom = true;
+        } else if (c.nome == "csv" && a == "--raw") {
+            c.csv.testo = TestoCsv::Grezzo;
         } else if (c.nome == "pdf" &&
                    (a == "-o" || a == "--output" || a.rfind("--output=", 0) == 0)) {
             if (c.uscita) {
@@ -102,7 +108,10 @@ std::string TestoAiuto()
            "  json FILE...              un oggetto JSON per riga (JSON Lines) per ogni scheda\n"
            "                            valida: \"file\" e poi i 27 campi; testo in UTF-8\n"
            "  csv FILE...               CSV (RFC 4180, UTF-8) con la riga di intestazione e una\n"
-           "                            riga per scheda valida; le righe dei memo unite da \\n\n"
+           "                            riga per scheda valida; le righe dei memo unite da \\n;\n"
+           "                            una cella che comincia con = + - @, tabulazione o CR\n"
+           "                            ha davanti un apostrofo, perché un foglio di calcolo\n"
+           "                            non la prenda per una formula (vedi --raw)\n"
            "  make USCITA.vd4           legge dallo standard input un oggetto JSON come quelli\n"
            "                            di json e scrive la scheda; le chiavi mancanti sono\n"
            "                            campi vuoti, la chiave \"file\" viene ignorata\n"
@@ -111,6 +120,10 @@ std::string TestoAiuto()
            "\n"
            "Opzioni:\n"
            "  -o, --output FILE         (pdf) il file PDF da scrivere\n"
+           "  --raw                     (csv) le celle così come sono, senza l'apostrofo\n"
+           "                            davanti a quelle che sembrano formule\n"
+           "  --bom                     (csv) scrive prima il segno di ordine dei byte UTF-8\n"
+           "                            (EF BB BF), per i fogli di calcolo che lo vogliono\n"
            "  --                        gli argomenti che seguono sono tutti nomi di file\n"
            "  -h, --help                mostra questo aiuto\n"
            "  --version                 mostra la versione\n"
@@ -120,15 +133,23 @@ std::string TestoAiuto()
            "In json i byte di un nome di file che non sono UTF-8 valido diventano "
            "\\udc80..\\udcff;\n"
            "in csv diventano U+FFFD.\n"
+           "Nelle righe di check un nome di soli caratteri ASCII stampabili, senza \", \\ né\n"
+           "\": \", è scritto così com'è; ogni altro nome è tra virgolette come una stringa\n"
+           "JSON (come \"file\" in json, con i caratteri di controllo come \\u): così un\n"
+           "nome non può spezzare la riga.\n"
            "\n"
            "Codici di uscita:\n"
            "  0  tutto bene\n"
            "  1  qualche file non è una scheda valida, oppure make ha rifiutato l'ingresso\n"
-           "  2  errore di ingresso/uscita o di utilizzo (prevale su 1)\n";
+           "  2  errore di ingresso/uscita o di utilizzo, oppure memoria insufficiente\n"
+           "     (prevale su 1)\n";
 }
 
-int Esegui(const std::vector<std::string>& argomenti, std::istream& in, std::ostream& out,
-           std::ostream& err, bool erroreSuTerminale)
+namespace
+{
+
+int EseguiSenzaGuardia(const std::vector<std::string>& argomenti, std::istream& in,
+                       std::ostream& out, std::ostream& err, bool erroreSuTerminale)
 {
     if (argomenti.size() == 1 && (argomenti[0] == "-h" || argomenti[0] == "--help")) {
         out << TestoAiuto();
@@ -157,7 +178,7 @@ int Esegui(const std::vector<std::string>& argomenti, std::istream& in, std::ost
     } else if (c.nome == "json") {
         esito = ComandoJson(c.file, out, err);
     } else if (c.nome == "csv") {
-        esito = ComandoCsv(c.file, out, err);
+        esito = ComandoCsv(c.file, out, err, c.csv);
     } else if (c.nome == "make") {
         esito = ComandoMake(c.file[0], in, err);
     } else {
@@ -172,6 +193,22 @@ int Esegui(const std::vector<std::string>& argomenti, std::istream& in, std::ost
         esito = EsitoErrore;
     }
     return esito;
+}
+
+} // namespace
+
+int Esegui(const std::vector<std::string>& argomenti, std::istream& in, std::ostream& out,
+           std::ostream& err, bool erroreSuTerminale)
+{
+    try {
+        const int esito = EseguiSenzaGuardia(argomenti, in, out, err, erroreSuTerminale);
+        // A line about a file that could not reach the standard error is a failure too.
+        return err.bad() ? EsitoErrore : esito;
+    } catch (const std::bad_alloc&) {
+        out.flush(); // what was written goes first, so merged streams keep the order
+        err << "vd4: memoria insufficiente\n";
+        return EsitoErrore;
+    }
 }
 
 } // namespace vendrisa::cli

@@ -14,23 +14,21 @@ constexpr int ProfonditaMassima = 200;
 class Analizzatore
 {
 public:
-    explicit Analizzatore(std::string_view t) : t_(t) {}
+    Analizzatore(std::string_view t, EventiJson& eventi) : t_(t), eventi_(eventi) {}
 
-    std::optional<ValoreJson> analizza(ErroreJson& errore)
+    bool analizza(ErroreJson& errore)
     {
         if (t_.substr(0, 3) == "\xEF\xBB\xBF") {
             pos_ = 3;
         }
-        ValoreJson v;
-        bool ok = spazi() && valore(v, 0) && spazi();
+        bool ok = spazi() && valore(0) && spazi();
         if (ok && pos_ != t_.size()) {
             ok = fallisci("testo in più dopo il valore JSON");
         }
         if (!ok) {
             errore = errore_;
-            return std::nullopt;
         }
-        return v;
+        return ok;
     }
 
 private:
@@ -61,41 +59,45 @@ private:
         return true;
     }
 
-    bool parola(std::string_view p)
+    bool parola(std::string_view p, ValoreJson::Tipo tipo)
     {
         if (t_.substr(pos_, p.size()) != p) {
             return fallisci("atteso un valore JSON");
         }
         pos_ += p.size();
+        eventi_.scalare(tipo);
         return true;
     }
 
-    bool valore(ValoreJson& v, int profondita)
+    bool valore(int profondita)
     {
         if (fine()) {
             return fallisci("fine inattesa del testo, atteso un valore JSON");
         }
         switch (corrente()) {
         case '{':
-            return oggetto(v, profondita + 1);
+            return oggetto(profondita + 1);
         case '[':
-            return array(v, profondita + 1);
+            return array(profondita + 1);
         case '"':
-            v.tipo = ValoreJson::Tipo::Stringa;
-            return stringa(v.testo);
+            if (!stringa()) {
+                return false;
+            }
+            eventi_.stringa(vista_);
+            return true;
         case 't':
-            v.tipo = ValoreJson::Tipo::Booleano;
-            return parola("true");
+            return parola("true", ValoreJson::Tipo::Booleano);
         case 'f':
-            v.tipo = ValoreJson::Tipo::Booleano;
-            return parola("false");
+            return parola("false", ValoreJson::Tipo::Booleano);
         case 'n':
-            v.tipo = ValoreJson::Tipo::Nullo;
-            return parola("null");
+            return parola("null", ValoreJson::Tipo::Nullo);
         default:
             if (corrente() == '-' || (corrente() >= '0' && corrente() <= '9')) {
-                v.tipo = ValoreJson::Tipo::Numero;
-                return numero();
+                if (!numero()) {
+                    return false;
+                }
+                eventi_.scalare(ValoreJson::Tipo::Numero);
+                return true;
             }
             return fallisci("atteso un valore JSON");
         }
@@ -162,7 +164,7 @@ private:
         return true;
     }
 
-    bool escape(std::u32string& dest)
+    bool escape(std::string& dest)
     {
         ++pos_; // the backslash
         if (fine()) {
@@ -172,28 +174,28 @@ private:
         ++pos_;
         switch (e) {
         case '"':
-            dest += U'"';
+            dest += '"';
             return true;
         case '\\':
-            dest += U'\\';
+            dest += '\\';
             return true;
         case '/':
-            dest += U'/';
+            dest += '/';
             return true;
         case 'b':
-            dest += U'\b';
+            dest += '\b';
             return true;
         case 'f':
-            dest += U'\f';
+            dest += '\f';
             return true;
         case 'n':
-            dest += U'\n';
+            dest += '\n';
             return true;
         case 'r':
-            dest += U'\r';
+            dest += '\r';
             return true;
         case 't':
-            dest += U'\t';
+            dest += '\t';
             return true;
         case 'u': {
             char32_t c;
@@ -208,12 +210,12 @@ private:
                     return false;
                 }
                 if (basso >= 0xDC00 && basso <= 0xDFFF) {
-                    dest += 0x10000 + ((c - 0xD800) << 10) + (basso - 0xDC00);
+                    AggiungiUtf8(dest, 0x10000 + ((c - 0xD800) << 10) + (basso - 0xDC00));
                     return true;
                 }
                 pos_ = salvata; // a lone high surrogate; the next escape stands alone
             }
-            dest += c;
+            AggiungiUtf8(dest, c); // a lone surrogate becomes its three bytes
             return true;
         }
         default:
@@ -222,9 +224,31 @@ private:
         }
     }
 
-    bool stringa(std::u32string& dest)
+    // The string at pos_, decoded, into vista_: a view of the text itself when the string
+    // holds no escape (most do), else of testo_.
+    bool stringa()
     {
         ++pos_; // opening quote
+        const std::size_t inizio = pos_;
+        for (;;) {
+            if (fine()) {
+                return fallisci("fine inattesa del testo dentro una stringa");
+            }
+            const auto b = static_cast<unsigned char>(corrente());
+            if (b == '"') {
+                vista_ = t_.substr(inizio, pos_ - inizio);
+                ++pos_;
+                return true;
+            }
+            if (b == '\\') {
+                break;
+            }
+            if (!carattere(b)) {
+                return false;
+            }
+        }
+        std::string& dest = testo_;
+        dest.assign(t_.substr(inizio, pos_ - inizio));
         for (;;) {
             if (fine()) {
                 return fallisci("fine inattesa del testo dentro una stringa");
@@ -232,62 +256,79 @@ private:
             const auto b = static_cast<unsigned char>(corrente());
             if (b == '"') {
                 ++pos_;
+                vista_ = dest;
                 return true;
             }
             if (b == '\\') {
                 if (!escape(dest)) {
                     return false;
                 }
-            } else if (b < 0x20) {
-                return fallisci("carattere di controllo non ammesso in una stringa (usare \\u)");
             } else {
-                char32_t c;
-                const std::size_t n = DecodificaUtf8(t_, pos_, c);
-                if (n == 0) {
-                    return fallisci("il testo non è UTF-8 valido");
+                const std::size_t da = pos_;
+                if (!carattere(b)) {
+                    return false;
                 }
-                dest += c;
-                pos_ += n;
+                dest.append(t_.substr(da, pos_ - da));
             }
         }
     }
 
-    bool oggetto(ValoreJson& v, int profondita)
+    // Steps over one unescaped character of a string, starting with byte b.
+    bool carattere(unsigned char b)
+    {
+        if (b < 0x20) {
+            return fallisci("carattere di controllo non ammesso in una stringa (usare \\u)");
+        }
+        if (b < 0x80) {
+            ++pos_;
+            return true;
+        }
+        char32_t c;
+        const std::size_t n = DecodificaUtf8(t_, pos_, c);
+        if (n == 0) {
+            return fallisci("il testo non è UTF-8 valido");
+        }
+        pos_ += n;
+        return true;
+    }
+
+    bool oggetto(int profondita)
     {
         if (profondita > ProfonditaMassima) {
             return fallisci("annidamento troppo profondo");
         }
-        v.tipo = ValoreJson::Tipo::Oggetto;
+        eventi_.inizioOggetto();
         ++pos_; // '{'
         spazi();
         if (!fine() && corrente() == '}') {
             ++pos_;
+            eventi_.fineOggetto();
             return true;
         }
         for (;;) {
             if (fine() || corrente() != '"') {
                 return fallisci("attesa una chiave tra virgolette");
             }
-            MembroJson m;
-            if (!stringa(m.chiave)) {
+            if (!stringa()) {
                 return false;
             }
+            eventi_.chiave(vista_);
             spazi();
             if (fine() || corrente() != ':') {
                 return fallisci("atteso ':' dopo la chiave");
             }
             ++pos_;
             spazi();
-            if (!valore(m.valore, profondita)) {
+            if (!valore(profondita)) {
                 return false;
             }
-            v.membri.push_back(std::move(m));
             spazi();
             if (!fine() && corrente() == ',') {
                 ++pos_;
                 spazi();
             } else if (!fine() && corrente() == '}') {
                 ++pos_;
+                eventi_.fineOggetto();
                 return true;
             } else {
                 return fallisci("atteso ',' oppure '}'");
@@ -295,30 +336,30 @@ private:
         }
     }
 
-    bool array(ValoreJson& v, int profondita)
+    bool array(int profondita)
     {
         if (profondita > ProfonditaMassima) {
             return fallisci("annidamento troppo profondo");
         }
-        v.tipo = ValoreJson::Tipo::Array;
+        eventi_.inizioArray();
         ++pos_; // '['
         spazi();
         if (!fine() && corrente() == ']') {
             ++pos_;
+            eventi_.fineArray();
             return true;
         }
         for (;;) {
-            ValoreJson e;
-            if (!valore(e, profondita)) {
+            if (!valore(profondita)) {
                 return false;
             }
-            v.elementi.push_back(std::move(e));
             spazi();
             if (!fine() && corrente() == ',') {
                 ++pos_;
                 spazi();
             } else if (!fine() && corrente() == ']') {
                 ++pos_;
+                eventi_.fineArray();
                 return true;
             } else {
                 return fallisci("atteso ',' oppure ']'");
@@ -327,8 +368,65 @@ private:
     }
 
     std::string_view t_;
+    EventiJson& eventi_;
     std::size_t pos_ = 0;
+    std::string_view vista_; // the last string read
+    std::string testo_;      // its decoded form, when it had escapes
     ErroreJson errore_;
+};
+
+// The whole value, built from the events.
+class Costruttore : public EventiJson
+{
+public:
+    ValoreJson radice;
+
+    void inizioOggetto() override { nuovo(ValoreJson::Tipo::Oggetto); }
+    void inizioArray() override { nuovo(ValoreJson::Tipo::Array); }
+    void fineOggetto() override { aperti_.pop_back(); }
+    void fineArray() override { aperti_.pop_back(); }
+    void chiave(std::string_view testo) override { chiave_ = Decodifica(testo); }
+    void stringa(std::string_view testo) override
+    {
+        nuovo(ValoreJson::Tipo::Stringa).testo = Decodifica(testo);
+    }
+    void scalare(ValoreJson::Tipo tipo) override { nuovo(tipo); }
+
+private:
+    static std::u32string Decodifica(std::string_view testo)
+    {
+        std::u32string r;
+        r.reserve(testo.size());
+        for (std::size_t i = 0; i < testo.size();) {
+            char32_t c = 0;
+            i += DecodificaTestoJson(testo, i, c);
+            r += c;
+        }
+        return r;
+    }
+
+    ValoreJson& nuovo(ValoreJson::Tipo tipo)
+    {
+        ValoreJson* v = &radice;
+        if (!aperti_.empty()) {
+            ValoreJson& padre = *aperti_.back();
+            if (padre.tipo == ValoreJson::Tipo::Array) {
+                v = &padre.elementi.emplace_back();
+            } else {
+                padre.membri.push_back(MembroJson{std::move(chiave_), {}});
+                v = &padre.membri.back().valore;
+            }
+        }
+        v->tipo = tipo;
+        if (tipo == ValoreJson::Tipo::Oggetto || tipo == ValoreJson::Tipo::Array) {
+            // The parent's vector does not grow while this one is open, so the pointer holds.
+            aperti_.push_back(v);
+        }
+        return *v;
+    }
+
+    std::vector<ValoreJson*> aperti_;
+    std::u32string chiave_;
 };
 
 } // namespace
@@ -341,7 +439,32 @@ std::string ErroreJson::messaggio() const
 
 std::optional<ValoreJson> AnalizzaJson(std::string_view testo, ErroreJson& errore)
 {
-    return Analizzatore(testo).analizza(errore);
+    Costruttore c;
+    if (!LeggiEventiJson(testo, c, errore)) {
+        return std::nullopt;
+    }
+    return std::move(c.radice);
+}
+
+bool LeggiEventiJson(std::string_view testo, EventiJson& eventi, ErroreJson& errore)
+{
+    return Analizzatore(testo, eventi).analizza(errore);
+}
+
+std::size_t DecodificaTestoJson(std::string_view testo, std::size_t pos, char32_t& c)
+{
+    const std::size_t n = DecodificaUtf8(testo, pos, c);
+    if (n != 0 || testo.size() - pos < 3) {
+        return n;
+    }
+    const auto b0 = static_cast<unsigned char>(testo[pos]);
+    const auto b1 = static_cast<unsigned char>(testo[pos + 1]);
+    const auto b2 = static_cast<unsigned char>(testo[pos + 2]);
+    if (b0 == 0xED && b1 >= 0xA0 && b1 <= 0xBF && (b2 & 0xC0) == 0x80) {
+        c = 0xD000 | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
+        return 3;
+    }
+    return 0;
 }
 
 const char* NomeTipoJson(ValoreJson::Tipo t)

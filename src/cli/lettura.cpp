@@ -18,14 +18,17 @@ LetturaScheda LeggiPerComando(const std::string& file)
             r.scheda = std::move(letto.scheda);
         } else {
             r.esito = EsitoNonValido;
-            r.messaggio = file + ": " + letto.errore.descrizione();
+            r.motivo = letto.errore.descrizione();
         }
     } catch (const ErroreIO& e) {
         r.esito = EsitoErrore;
-        r.messaggio = file + ": " + e.what();
+        r.motivo = e.what();
     } catch (const std::bad_alloc&) {
         r.esito = EsitoErrore;
-        r.messaggio = file + ": memoria insufficiente per leggere il file";
+        r.motivo = "memoria insufficiente per leggere il file";
+    }
+    if (r.esito != 0) {
+        r.messaggio = file + ": " + r.motivo;
     }
     return r;
 }

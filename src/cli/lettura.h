@@ -13,6 +13,7 @@ struct LetturaScheda {
     std::optional<Scheda> scheda;
     int esito = 0;         // 0 read, 1 not a card, 2 input/output failure
     std::string messaggio; // "<file>: <what is wrong>" when esito != 0
+    std::string motivo;    // <what is wrong> alone
 };
 
 LetturaScheda LeggiPerComando(const std::string& file);

@@ -4,8 +4,10 @@
 #include <QGuiApplication>
 #include <QString>
 
+#include <cstdio>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <unistd.h>
 
 namespace
@@ -24,7 +26,7 @@ void MessaggiQt(QtMsgType tipo, const QMessageLogContext&, const QString& testo)
 } // namespace
 
 int main(int argc, char** argv)
-{
+try {
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> argomenti(argv + 1, argv + argc);
 
@@ -41,4 +43,8 @@ int main(int argc, char** argv)
     }
     return vendrisa::cli::Esegui(argomenti, std::cin, std::cout, std::cerr,
                                  ::isatty(STDERR_FILENO) == 1);
+} catch (const std::bad_alloc&) {
+    // Out of memory before or after a command (the arguments, Qt's start): no exit 134.
+    std::fputs("vd4: memoria insufficiente\n", stderr);
+    return vendrisa::cli::EsitoErrore;
 }

@@ -16,16 +16,17 @@ namespace vendrisa::cli
 namespace
 {
 
-std::string ChiaveLeggibile(const std::u32string& chiave)
+// A key as the messages show it: a JSON string, with lone surrogates as U+FFFD.
+std::string ChiaveLeggibile(std::string_view chiave)
 {
-    std::u32string pulita = chiave;
-    for (char32_t& c : pulita) {
-        if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
+    std::string pulita;
+    for (std::size_t i = 0; i < chiave.size();) {
+        char32_t c = 0;
+        i += DecodificaTestoJson(chiave, i, c);
+        AggiungiUtf8(pulita, c >= 0xD800 && c <= 0xDFFF ? char32_t{0xFFFD} : c);
     }
     std::string r;
-    AggiungiStringaJson(r, Utf8Da(pulita));
+    AggiungiStringaJson(r, pulita);
     return r;
 }
 
@@ -36,12 +37,14 @@ std::string CodiceUnicode(char32_t c)
     return buf;
 }
 
-// The Windows-1252 bytes of one string, or the reason it cannot be stored.
-std::optional<std::string> Codifica(const std::u32string& testo, std::string& motivo)
+// The Windows-1252 bytes of one string given by the reader, or the reason it cannot be stored.
+std::optional<std::string> Codifica(std::string_view testo, std::string& motivo)
 {
     std::string r;
     r.reserve(testo.size());
-    for (char32_t c : testo) {
+    for (std::size_t i = 0; i < testo.size();) {
+        char32_t c = 0;
+        i += DecodificaTestoJson(testo, i, c);
         if (c == U'\r') {
             motivo = "contiene un ritorno a capo (CR), che una scheda non può contenere";
             return std::nullopt;
@@ -66,7 +69,7 @@ std::optional<std::string> Codifica(const std::u32string& testo, std::string& mo
     return r;
 }
 
-const VoceCatalogo* VoceDaNome(const std::string& nome)
+const VoceCatalogo* VoceDaNome(std::string_view nome)
 {
     for (const VoceCatalogo& voce : Catalogo()) {
         if (nome == voce.nome) {
@@ -76,78 +79,146 @@ const VoceCatalogo* VoceDaNome(const std::string& nome)
     return nullptr;
 }
 
+// Builds the card while the reader goes: each string is stored in the card as it comes, so
+// the input is never held twice. The problems are collected in input order; they count only
+// if the whole text is valid JSON.
+class Raccoglitore : public EventiJson
+{
+public:
+    Scheda scheda;
+    std::vector<std::string> errori;
+    std::optional<ValoreJson::Tipo> tipoRadice;
+
+    void inizioOggetto() override { valore(ValoreJson::Tipo::Oggetto, {}); }
+    void inizioArray() override { valore(ValoreJson::Tipo::Array, {}); }
+    void fineOggetto() override { --profondita_; }
+    void fineArray() override
+    {
+        if (profondita_ == 2 && memo_) {
+            memo_ = nullptr;
+        }
+        --profondita_;
+    }
+    void stringa(std::string_view testo) override { valore(ValoreJson::Tipo::Stringa, testo); }
+    void scalare(ValoreJson::Tipo tipo) override { valore(tipo, {}); }
+
+    void chiave(std::string_view testo) override
+    {
+        if (profondita_ != 1 || tipoRadice != ValoreJson::Tipo::Oggetto) {
+            return;
+        }
+        chiave_ = ChiaveLeggibile(testo);
+        voce_ = nullptr;
+        membro_ = Membro::Ignorato;
+        if (!viste_.emplace(testo).second) {
+            errori.push_back("chiave ripetuta " + chiave_);
+        } else if (testo == "file") {
+            membro_ = Membro::File;
+        } else if ((voce_ = VoceDaNome(testo)) == nullptr) {
+            errori.push_back("chiave sconosciuta " + chiave_);
+        } else {
+            membro_ = eMemo(voce_->campo) ? Membro::Memo : Membro::Valore;
+        }
+    }
+
+private:
+    enum class Membro { Ignorato, File, Valore, Memo };
+
+    static bool Contenitore(ValoreJson::Tipo tipo)
+    {
+        return tipo == ValoreJson::Tipo::Oggetto || tipo == ValoreJson::Tipo::Array;
+    }
+
+    void valore(ValoreJson::Tipo tipo, std::string_view testo)
+    {
+        if (profondita_ == 0) {
+            tipoRadice = tipo;
+        } else if (profondita_ == 1 && tipoRadice == ValoreJson::Tipo::Oggetto) {
+            membro(tipo, testo);
+        } else if (profondita_ == 2 && memo_) {
+            riga(tipo, testo);
+        }
+        if (Contenitore(tipo)) {
+            ++profondita_;
+        }
+    }
+
+    void membro(ValoreJson::Tipo tipo, std::string_view testo)
+    {
+        std::string motivo;
+        switch (membro_) {
+        case Membro::Ignorato:
+            return;
+        case Membro::File:
+            if (tipo != ValoreJson::Tipo::Stringa) {
+                errori.push_back(chiave_ + " deve essere una stringa, non " + NomeTipoJson(tipo));
+            }
+            return;
+        case Membro::Valore:
+            if (tipo != ValoreJson::Tipo::Stringa) {
+                errori.push_back(chiave_ + " deve essere una stringa, non " + NomeTipoJson(tipo));
+            } else if (std::optional<std::string> b = Codifica(testo, motivo)) {
+                scheda.valore(voce_->campo) = std::move(*b);
+            } else {
+                errori.push_back(chiave_ + ": " + motivo);
+            }
+            return;
+        case Membro::Memo:
+            if (tipo != ValoreJson::Tipo::Array) {
+                errori.push_back(chiave_ + " deve essere un array di stringhe, non " +
+                                 NomeTipoJson(tipo));
+            } else {
+                memo_ = &scheda.righe(voce_->campo);
+                numeroRiga_ = 0;
+            }
+            return;
+        }
+    }
+
+    void riga(ValoreJson::Tipo tipo, std::string_view testo)
+    {
+        ++numeroRiga_;
+        std::string motivo;
+        if (tipo != ValoreJson::Tipo::Stringa) {
+            errori.push_back(Dove() + ": deve essere una stringa, non " + NomeTipoJson(tipo));
+        } else if (std::optional<std::string> b = Codifica(testo, motivo)) {
+            memo_->push_back(std::move(*b));
+        } else {
+            errori.push_back(Dove() + ": " + motivo);
+        }
+    }
+
+    std::string Dove() const { return chiave_ + ", riga " + std::to_string(numeroRiga_); }
+
+    int profondita_ = 0; // containers open around the next value
+    std::set<std::string, std::less<>> viste_;
+    std::string chiave_; // the member's key, as the messages show it
+    Membro membro_ = Membro::Ignorato;
+    const VoceCatalogo* voce_ = nullptr;
+    Righe* memo_ = nullptr; // the memo whose array is open
+    std::size_t numeroRiga_ = 0;
+};
+
 } // namespace
 
 std::optional<Scheda> SchedaDaJson(std::string_view testo, std::vector<std::string>& errori)
 {
-    const std::size_t erroriPrima = errori.size();
+    Raccoglitore r;
     ErroreJson errore;
-    const std::optional<ValoreJson> radice = AnalizzaJson(testo, errore);
-    if (!radice) {
+    if (!LeggiEventiJson(testo, r, errore)) {
         errori.push_back(errore.messaggio());
         return std::nullopt;
     }
-    if (radice->tipo != ValoreJson::Tipo::Oggetto) {
+    if (r.tipoRadice != ValoreJson::Tipo::Oggetto) {
         errori.push_back(std::string("l'ingresso deve essere un oggetto JSON, non ") +
-                         NomeTipoJson(radice->tipo));
+                         NomeTipoJson(*r.tipoRadice));
         return std::nullopt;
     }
-
-    Scheda scheda;
-    std::set<std::u32string> viste;
-    for (const MembroJson& m : radice->membri) {
-        const std::string chiave = ChiaveLeggibile(m.chiave);
-        if (!viste.insert(m.chiave).second) {
-            errori.push_back("chiave ripetuta " + chiave);
-            continue;
-        }
-        const ValoreJson& v = m.valore;
-        if (m.chiave == U"file") {
-            if (v.tipo != ValoreJson::Tipo::Stringa) {
-                errori.push_back(chiave + " deve essere una stringa, non " + NomeTipoJson(v.tipo));
-            }
-            continue;
-        }
-        const VoceCatalogo* voce = VoceDaNome(Utf8Da(m.chiave));
-        if (!voce) {
-            errori.push_back("chiave sconosciuta " + chiave);
-            continue;
-        }
-        std::string motivo;
-        if (!eMemo(voce->campo)) {
-            if (v.tipo != ValoreJson::Tipo::Stringa) {
-                errori.push_back(chiave + " deve essere una stringa, non " + NomeTipoJson(v.tipo));
-                continue;
-            }
-            if (std::optional<std::string> b = Codifica(v.testo, motivo)) {
-                scheda.valore(voce->campo) = std::move(*b);
-            } else {
-                errori.push_back(chiave + ": " + motivo);
-            }
-            continue;
-        }
-        if (v.tipo != ValoreJson::Tipo::Array) {
-            errori.push_back(chiave + " deve essere un array di stringhe, non " +
-                             NomeTipoJson(v.tipo));
-            continue;
-        }
-        Righe& righe = scheda.righe(voce->campo);
-        for (std::size_t i = 0; i < v.elementi.size(); ++i) {
-            const ValoreJson& e = v.elementi[i];
-            const std::string dove = chiave + ", riga " + std::to_string(i + 1);
-            if (e.tipo != ValoreJson::Tipo::Stringa) {
-                errori.push_back(dove + ": deve essere una stringa, non " + NomeTipoJson(e.tipo));
-            } else if (std::optional<std::string> b = Codifica(e.testo, motivo)) {
-                righe.push_back(std::move(*b));
-            } else {
-                errori.push_back(dove + ": " + motivo);
-            }
-        }
-    }
-    if (errori.size() != erroriPrima) {
+    if (!r.errori.empty()) {
+        errori.insert(errori.end(), r.errori.begin(), r.errori.end());
         return std::nullopt;
     }
-    return scheda;
+    return std::move(r.scheda);
 }
 
 } // namespace vendrisa::cli

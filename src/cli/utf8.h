@@ -16,4 +16,11 @@ std::string Utf8Da(std::u32string_view testo);
 // U+FFFD (for formats that have no way to escape a raw byte).
 std::string Utf8Sostituito(std::string_view bytes);
 
+// A file name for a line of text that names it first ("<name>: ..."): the bytes as they are
+// when each is printable ASCII and the name holds no '"', no '\\' and no ": "; otherwise a JSON
+// string, as the "file" of vd4 json writes it (bytes that are not UTF-8 as \udc80..\udcff),
+// with also DEL, the C1 controls, the line and paragraph separators and the bidirectional
+// controls as \u escapes. So no name can split the line, fake another one or reorder it.
+std::string NomePerRiga(std::string_view nome);
+
 } // namespace vendrisa::cli

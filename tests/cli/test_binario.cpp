@@ -3,12 +3,17 @@
 #include "supporto.h"
 
 #include "card/formato.h"
+#include "cli/comandi.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <sstream>
+
+#include <sys/stat.h>
 
 namespace vendrisa
 {
@@ -24,12 +29,27 @@ struct Uscita {
     std::string err;
 };
 
+// The program runs with a home and XDG folders of its own, made for this test program.
+QProcessEnvironment AmbienteDiProva(QProcessEnvironment ambiente)
+{
+    static const CartellaTemporanea casa;
+    const QString radice = QString::fromStdString(casa.percorso());
+    ambiente.insert("HOME", radice);
+    for (const char* nome : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
+                             "XDG_RUNTIME_DIR"}) {
+        const std::string cartella = casa / nome;
+        ::mkdir(cartella.c_str(), 0700);
+        ambiente.insert(nome, QString::fromStdString(cartella));
+    }
+    return ambiente;
+}
+
 Uscita Vd4(const QStringList& argomenti, const QByteArray& ingresso = {},
            const QProcessEnvironment& ambiente = QProcessEnvironment::systemEnvironment(),
            QProcess::ProcessChannelMode canali = QProcess::SeparateChannels)
 {
     QProcess p;
-    p.setProcessEnvironment(ambiente);
+    p.setProcessEnvironment(AmbienteDiProva(ambiente));
     p.setProcessChannelMode(canali);
     p.start(QString::fromUtf8(VD4_BINARIO), argomenti);
     Uscita u;
@@ -43,7 +63,9 @@ Uscita Vd4(const QStringList& argomenti, const QByteArray& ingresso = {},
     }
     u.codice = p.exitCode();
     u.out = p.readAllStandardOutput().toStdString();
-    u.err = p.readAllStandardError().toStdString();
+    if (canali == QProcess::SeparateChannels) {
+        u.err = p.readAllStandardError().toStdString();
+    }
     return u;
 }
 
@@ -117,6 +139,90 @@ TEST(Vd4, MakeDaStdinEJsonIndietro)
     EXPECT_EQ(rifiutata.codice, 1);
     EXPECT_NE(rifiutata.err.find("\"ETitolo\""), std::string::npos);
     EXPECT_FALSE(test::Esiste(dir / "altra.vd4"));
+}
+
+TEST(Vd4, CsvProtettoRawEBom)
+{
+    CartellaTemporanea dir;
+    Scheda s;
+    s.valore(Campo::ETitolo) = "=1+1";
+    s.righe(Campo::MCommenti) = {"@A1"};
+    const std::string f = dir / "a.vd4";
+    ScriviScheda(f, s);
+    const std::string bom = "\xEF\xBB\xBF";
+
+    const Uscita protetto = Vd4({"csv", Q(f)});
+    ASSERT_EQ(protetto.codice, 0) << protetto.err;
+    EXPECT_EQ(protetto.out.rfind("file,", 0), 0u);
+    EXPECT_NE(protetto.out.find("\r\n" + f + ",'=1+1,"), std::string::npos) << protetto.out;
+    EXPECT_NE(protetto.out.find(",'@A1\r\n"), std::string::npos) << protetto.out;
+
+    const Uscita grezzo = Vd4({"csv", "--raw", Q(f)});
+    ASSERT_EQ(grezzo.codice, 0) << grezzo.err;
+    EXPECT_NE(grezzo.out.find("\r\n" + f + ",=1+1,"), std::string::npos) << grezzo.out;
+    EXPECT_NE(grezzo.out.find(",@A1\r\n"), std::string::npos) << grezzo.out;
+
+    const Uscita conBom = Vd4({"csv", Q(f), "--bom"});
+    ASSERT_EQ(conBom.codice, 0) << conBom.err;
+    EXPECT_EQ(conBom.out, bom + protetto.out);
+    EXPECT_EQ(Vd4({"csv", "--raw", "--bom", Q(f)}).out, bom + grezzo.out);
+
+    for (const char* opzione : {"--raw", "--bom"}) {
+        const Uscita fuori = Vd4({"json", opzione, Q(f)});
+        EXPECT_EQ(fuori.codice, 2) << opzione << " belongs to csv only";
+        EXPECT_NE(fuori.err.find("opzione sconosciuta"), std::string::npos);
+    }
+    const Uscita aiuto = Vd4({"--help"});
+    for (const char* voce : {"--raw", "--bom", "apostrofo", "= + - @"}) {
+        EXPECT_NE(aiuto.out.find(voce), std::string::npos) << voce;
+    }
+}
+
+TEST(Vd4, CheckUnaRigaAncheConUnACapoNelNome)
+{
+    CartellaTemporanea dir;
+    const std::string nome = dir / "prima\nseconda.vd4";
+    ScriviScheda(nome, Scheda{});
+    const Uscita u = Vd4({"check", Q(nome), Q(Dati("valida.vd4"))});
+    EXPECT_EQ(u.codice, 0) << u.err;
+    EXPECT_EQ(u.out, "\"" + dir.percorso() + "/prima\\u000aseconda.vd4\": ok\n" +
+                         Dati("valida.vd4") + ": ok\n");
+}
+
+// Out of memory (here an address-space limit) is exit 2 with a message, not SIGABRT (134).
+TEST(Vd4, MakeSenzaMemoriaEsce2)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs an unlimited address space";
+#endif
+    CartellaTemporanea dir;
+    QProcess p;
+    p.setProcessEnvironment(AmbienteDiProva(QProcessEnvironment::systemEnvironment()));
+    p.start("sh", {"-c",
+                   "ulimit -v 200000 || exit 99; "
+                   "{ printf '{\"ETitolo\":\"'; yes aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa | "
+                   "head -c 400000000; } | \"$0\" make \"$1\"",
+                   QString::fromUtf8(VD4_BINARIO), Q(dir / "grande.vd4")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const std::string err = p.readAllStandardError().toStdString();
+    ASSERT_NE(p.exitCode(), 99) << "no ulimit -v here";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 2) << err;
+    EXPECT_NE(err.find("memoria insufficiente"), std::string::npos) << err;
+    EXPECT_FALSE(test::Esiste(dir / "grande.vd4"));
+}
+
+// A line about a bad file that cannot be written to the standard error is not a success of 1.
+TEST(Vd4, ErroreStandardGuastoDaEsito2)
+{
+    std::istringstream in;
+    std::ostringstream out, err;
+    err.setstate(std::ios::badbit);
+    EXPECT_EQ(cli::Esegui({"json", Dati("inizio_errato.vd4")}, in, out, err, false),
+              cli::EsitoErrore);
+    std::ostringstream buono;
+    EXPECT_EQ(cli::Esegui({"json", Dati("inizio_errato.vd4")}, in, out, buono, false),
+              cli::EsitoNonValido);
 }
 
 TEST(Vd4, PdfSenzaDisplay)

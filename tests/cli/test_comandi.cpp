@@ -3,6 +3,7 @@
 
 #include "cli/comandi.h"
 #include "cli/scheda_json.h"
+#include "cli/utf8.h"
 
 #include "card/formato.h"
 
@@ -94,6 +95,36 @@ TEST(CheckMolti, SoloErroriDiFormatoDanno1)
     EXPECT_EQ(Righe(out.str()).size(), 2u);
 }
 
+// Names that would split a line, fake one, or are not UTF-8: each file still gives exactly one
+// line, the name quoted.
+class CheckNomeOstile : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(CheckNomeOstile, UnaRigaPerFile)
+{
+    CartellaTemporanea dir;
+    const std::string nome = dir / GetParam();
+    const std::string manca = dir / (std::string(GetParam()) + ".manca");
+    ScriviScheda(nome, Scheda{});
+    ScriviFile(dir / "guasta.vd4", "non una scheda\r\n");
+    const std::string guasta = dir / "guasta.vd4";
+    std::ostringstream out, err;
+    EXPECT_EQ(ComandoCheck({nome, manca, guasta}, out, err), EsitoErrore);
+    const auto righe = Righe(out.str());
+    ASSERT_EQ(righe.size(), 2u) << out.str();
+    EXPECT_EQ(righe[0], NomePerRiga(nome) + ": ok");
+    EXPECT_EQ(righe[0].front(), '"');
+    EXPECT_EQ(righe[1].rfind(guasta + ": ", 0), 0u);
+    const auto errori = Righe(err.str());
+    ASSERT_EQ(errori.size(), 1u) << err.str();
+    EXPECT_EQ(errori[0], NomePerRiga(manca) + ": " + ErroreIO(2).what());
+}
+
+INSTANTIATE_TEST_SUITE_P(Nomi, CheckNomeOstile,
+                         ::testing::Values("a\nb.vd4", "finto.vd4: ok\naltro.vd4", "a\rb.vd4",
+                                           "caff\xE8.vd4", "\x1b[31mrosso.vd4", "\"q\".vd4"));
+
 // ---- json and make ----
 
 // Every byte a card can hold: all 256 but CR and 26.
@@ -170,6 +201,36 @@ TEST(Csv, IntestazioneEUnaRigaPerSchedaValida)
               0u);
     EXPECT_EQ(record.substr(record.size() - 14), ",,,\"uno\ndue\"\r\n");
     EXPECT_EQ(Righe(err.str()).size(), 1u);
+}
+
+TEST(Csv, FormuleProtetteSalvoRawEBom)
+{
+    CartellaTemporanea dir;
+    Scheda s;
+    s.valore(Campo::ETitolo) = "=1+1";
+    s.valore(Campo::MECodice) = "=HYPERLINK(\"http://x\",B2)";
+    ScriviScheda(dir / "a.vd4", s);
+    const std::string riga = dir / "a.vd4" + ",";
+
+    std::ostringstream protetto, grezzo, conBom, err;
+    ASSERT_EQ(ComandoCsv({dir / "a.vd4"}, protetto, err), EsitoOk);
+    EXPECT_NE(protetto.str().find("\r\n" + riga + "'=1+1,\"'=HYPERLINK(\"\"http://x\"\",B2)\","),
+              std::string::npos)
+        << protetto.str();
+    EXPECT_EQ(protetto.str().rfind("file,", 0), 0u) << "no byte order mark unless asked";
+
+    OpzioniCsv raw;
+    raw.testo = TestoCsv::Grezzo;
+    ASSERT_EQ(ComandoCsv({dir / "a.vd4"}, grezzo, err, raw), EsitoOk);
+    EXPECT_NE(grezzo.str().find("\r\n" + riga + "=1+1,\"=HYPERLINK(\"\"http://x\"\",B2)\","),
+              std::string::npos)
+        << grezzo.str();
+
+    OpzioniCsv bom;
+    bom.bom = true;
+    ASSERT_EQ(ComandoCsv({dir / "a.vd4"}, conBom, err, bom), EsitoOk);
+    EXPECT_EQ(conBom.str(), "\xEF\xBB\xBF" + protetto.str());
+    EXPECT_EQ(err.str(), "");
 }
 
 // ---- make ----
@@ -277,6 +338,29 @@ TEST(Make, TuttiGliErroriSegnalati)
     EXPECT_NE(errori[0].find("\"X\""), std::string::npos);
     EXPECT_NE(errori[1].find("\"ETitolo\""), std::string::npos);
     EXPECT_NE(errori[2].find("\"MECodice\""), std::string::npos);
+}
+
+TEST(Make, ValoriAnnidatiSiSaltanoInteri)
+{
+    std::vector<std::string> errori;
+    EXPECT_FALSE(
+        SchedaDaJson(R"({"X":{"ETitolo":1,"MDescriz":2},"MDescriz":["a",["b",{"ETitolo":3}],"c"],)"
+                     R"("ETitolo":{"a":[1]},"MCommenti":[[]],"file":["x"]})",
+                     errori));
+    EXPECT_EQ(errori, (std::vector<std::string>{
+                          "chiave sconosciuta \"X\"",
+                          "\"MDescriz\", riga 2: deve essere una stringa, non un array",
+                          "\"ETitolo\" deve essere una stringa, non un oggetto",
+                          "\"MCommenti\", riga 1: deve essere una stringa, non un array",
+                          "\"file\" deve essere una stringa, non un array",
+                      }));
+
+    errori.clear();
+    const auto s =
+        SchedaDaJson(R"({"MDescriz":["a","","c"],"MHardware":[],"ETitolo":"t"})", errori);
+    ASSERT_TRUE(s) << errori.front();
+    EXPECT_EQ(s->righe(Campo::MDescriz), (vendrisa::Righe{"a", "", "c"}));
+    EXPECT_EQ(s->valore(Campo::ETitolo), "t");
 }
 
 } // namespace

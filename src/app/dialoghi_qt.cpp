@@ -108,6 +108,10 @@ void DialoghiQt::ConfiguraDialogoStampa(QPrintDialog& dialogo)
     opzioni |= QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize;
     dialogo.setOptions(opzioni);
     dialogo.setPrintRange(QAbstractPrintDialog::AllPages);
+    // Qt's own dialog shows its page range ("Pages from ... to", a page list, odd or even pages)
+    // whatever the options say; the print-out ignores all of it.
+    for (QWidget* w : dialogo.findChildren<QWidget*>(QStringLiteral("gbPrintRange")))
+        w->hide();
 }
 
 bool DialoghiQt::stampa(QWidget* padre, QPrinter& stampante)

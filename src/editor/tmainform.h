@@ -12,6 +12,7 @@
 
 #include <array>
 #include <exception>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -167,6 +168,8 @@ private:
     void eseguiModifica(OperazioneModifica op);
     template <class Controllo> static void applicaModifica(Controllo& c, OperazioneModifica op);
     Dialoghi::OpzioniFile opzioniApri() const;
+    void stampaSuFile(const Scheda& scheda, const QPrinter& scelta);
+    void stampaSuStampante(const Scheda& scheda, const QPrinter& scelta);
 
     // Runs one handler body; a failure goes to the error report instead of the event loop.
     template <class F> void protetto(F&& corpo);
@@ -174,7 +177,10 @@ private:
     Dialoghi& dialoghi_;
     Aiuto& aiuto_;
     StatoDocumento stato_;
-    QPrinter stampante_;
+    // The choices of the print dialog (printer, paper, copies, file), kept between prints; built
+    // on the first print, since a QPrinter loads the system's printing libraries. Nothing is
+    // ever printed on it: each print draws on a device of its own.
+    std::unique_ptr<QPrinter> stampante_;
     std::array<QWidget*, NumeroCampi> campi_{};
     QString ultimoNomeApri_;  // shared by Open and Copy from
     QString ultimoNomeSalva_; // Save as

@@ -190,6 +190,11 @@ private:
     int altezzaMinima_ = 0;
 };
 
+// A device of its own for each print to a printer, so that a printer a failure left in a bad
+// state is never used again: it carries the printer, the paper and the copies chosen in the
+// dialog (scelta), and asks for the resolution of every PDF.
+std::unique_ptr<QPrinter> NuovaStampante(const QPrinter& scelta);
+
 template <class F> void TMainForm::protetto(F&& corpo)
 {
     try {

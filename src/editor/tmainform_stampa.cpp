@@ -27,8 +27,8 @@ namespace
 // the key.
 constexpr auto OpzioniCups = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
-// A device of its own for each print, so that a printer a failure left in a bad state is never
-// used again; it carries what the user chose in the dialog.
+} // namespace
+
 std::unique_ptr<QPrinter> NuovaStampante(const QPrinter& scelta)
 {
     auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -45,8 +45,6 @@ std::unique_ptr<QPrinter> NuovaStampante(const QPrinter& scelta)
     p->printEngine()->setProperty(OpzioniCups, scelta.printEngine()->property(OpzioniCups));
     return p;
 }
-
-} // namespace
 
 void TMainForm::Stampa1Click()
 {

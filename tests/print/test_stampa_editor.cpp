@@ -12,6 +12,7 @@
 #include "cli/comandi.h"
 #include "editor/widgets/tmemo.h"
 #include "print/qt/righe_memo.h"
+#include "print/qt/superficie_qt.h"
 #include "print/qt/testo_qt.h"
 
 #include <QAbstractButton>
@@ -102,6 +103,7 @@ private slots:
     void stampaFallitaPoiRiuscita_data();
     void stampaFallitaPoiRiuscita();
     void dialogoSenzaIntervalloDiPagine();
+    void stampanteNuovaConLeScelte();
 
 private:
     QString percorso(const char* nome) const
@@ -347,6 +349,26 @@ void TestStampaEditor::dialogoSenzaIntervalloDiPagine()
     QVERIFY(stampanti && stampanti->count() >= 1);
     QVERIFY(d.findChild<QLineEdit*>(QStringLiteral("filename")));
     d.reject();
+}
+
+void TestStampaEditor::stampanteNuovaConLeScelte()
+{
+    QPrinter scelta(QPrinter::HighResolution);
+    scelta.setPageSize(QPageSize(QPageSize::Letter));
+    scelta.setPageOrientation(QPageLayout::Landscape);
+    scelta.setCopyCount(3);
+    scelta.setCollateCopies(false);
+    scelta.setColorMode(QPrinter::GrayScale);
+    const std::unique_ptr<QPrinter> p = NuovaStampante(scelta);
+    QVERIFY(p.get() != &scelta);
+    QCOMPARE(p->resolution(), RisoluzioneStampa);
+    QCOMPARE(p->printerName(), scelta.printerName());
+    QCOMPARE(p->pageLayout().pageSize().id(), QPageSize::Letter);
+    QCOMPARE(p->pageLayout().orientation(), QPageLayout::Landscape);
+    QCOMPARE(p->copyCount(), 3);
+    QCOMPARE(p->collateCopies(), false);
+    QCOMPARE(p->colorMode(), QPrinter::GrayScale);
+    QCOMPARE(p->outputFileName(), QString());
 }
 
 QTEST_MAIN(TestStampaEditor)

@@ -12,6 +12,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vendrisa::test
@@ -27,6 +28,19 @@ inline std::vector<std::string> ContenutiPagine(const std::string& pdf)
         pagina.pipeContents(&buffer);
         auto dati = buffer.getBufferSharedPointer();
         pagine.emplace_back(reinterpret_cast<const char*>(dati->getBuffer()), dati->getSize());
+    }
+    return pagine;
+}
+
+// Width and height of each page in points, from its media box.
+inline std::vector<std::pair<double, double>> DimensioniPagine(const std::string& pdf)
+{
+    QPDF documento;
+    documento.processMemoryFile("pdf", pdf.data(), pdf.size());
+    std::vector<std::pair<double, double>> pagine;
+    for (QPDFPageObjectHelper& pagina : QPDFPageDocumentHelper(documento).getAllPages()) {
+        const auto r = pagina.getMediaBox().getArrayAsRectangle();
+        pagine.emplace_back(r.urx - r.llx, r.ury - r.lly);
     }
     return pagine;
 }

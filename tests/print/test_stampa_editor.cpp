@@ -12,6 +12,7 @@
 #include "cli/comandi.h"
 #include "editor/widgets/tmemo.h"
 #include "print/qt/righe_memo.h"
+#include "print/qt/stampa_qt.h"
 #include "print/qt/superficie_qt.h"
 #include "print/qt/testo_qt.h"
 
@@ -100,6 +101,7 @@ private slots:
     void righeMemoComeVd4();
     void stampaSuFileUgualeAVd4();
     void copieSuFile();
+    void cartaSceltaPerIlFile();
     void stampaFallitaPoiRiuscita_data();
     void stampaFallitaPoiRiuscita();
     void dialogoSenzaIntervalloDiPagine();
@@ -186,6 +188,9 @@ void TestStampaEditor::stampaSuFileUgualeAVd4()
     w.dialoghi.suStampa = [&](QPrinter& p) {
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(percorso("editor.pdf"));
+        // vd4's paper; the dialog's default follows the locale (Letter in the United States).
+        p.setPageSize(QPageSize(QPageSize::A4));
+        p.setPageOrientation(QPageLayout::Portrait);
         return true;
     };
     w.f.Stampa1Click();
@@ -227,6 +232,30 @@ void TestStampaEditor::copieSuFile()
     QCOMPARE(tre.size(), 3 * una.size());
     for (size_t i = 0; i < tre.size(); ++i)
         QVERIFY(tre[i] == una[i % una.size()]);
+}
+
+// The paper chosen in the dialog; the resolution and the absence of page margins stay.
+void TestStampaEditor::cartaSceltaPerIlFile()
+{
+    Finestra w;
+    w.f.impostaScheda(SchedaCompleta());
+    w.dialoghi.suStampa = [&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(percorso("letter.pdf"));
+        p.setPageSize(QPageSize(QPageSize::Letter));
+        p.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+        return true;
+    };
+    w.f.Stampa1Click();
+    QVERIFY(w.dialoghi.errori.isEmpty());
+    const auto pagine = test::DimensioniPagine(Leggi(percorso("letter.pdf")).toStdString());
+    QCOMPARE(pagine.size(), size_t(1));
+    QVERIFY(qAbs(pagine[0].first - 612) < 1 && qAbs(pagine[0].second - 792) < 1);
+    // Without margins the heading is centred on the whole sheet, as in vd4 pdf.
+    DocumentoPdf letter(
+        nullptr, QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
+    letter.Aggiungi(SchedaCompleta());
+    QVERIFY(Pagine(percorso("letter.pdf")) == test::ContenutiPagine(letter.Chiudi().toStdString()));
 }
 
 void TestStampaEditor::stampaFallitaPoiRiuscita_data()

@@ -11,10 +11,8 @@
 #include <QPrintEngine>
 #include <QPrinter>
 
-#include <algorithm>
 #include <stdexcept>
 #include <string_view>
-#include <utility>
 
 namespace vendrisa
 {
@@ -66,20 +64,16 @@ void TMainForm::stampaSuFile(const Scheda& scheda, const QPrinter& scelta)
     const QString nome = scelta.outputFileName();
     if (nome.isEmpty())
         throw std::runtime_error("Manca il nome del file di stampa");
-    // Copies of one card are print-outs of their own, one after the other; the third-page
-    // warning is the same for each and is shown once.
-    bool avvisato = false;
     DocumentoPdf documento(
-        [&](const std::string& testo, const std::string& titolo) {
-            if (std::exchange(avvisato, true))
-                return;
+        [this](const std::string& testo, const std::string& titolo) {
             dialoghi_.messaggio(this, DaCp1252(testo), DaCp1252(titolo), Dialoghi::Pulsanti::Ok,
                                 Dialoghi::Icona::Nessuna);
         },
         scelta.pageLayout());
-    const int copie = std::max(1, scelta.copyCount());
-    for (int i = 0; i < copie; ++i)
-        documento.Aggiungi(scheda);
+    // Copies, their collation and the page order are the printer's business on paper; in a
+    // file they are pages of their own.
+    documento.Aggiungi(scheda, scelta.copyCount(), scelta.collateCopies(),
+                       scelta.pageOrder() == QPrinter::LastPageFirst);
     const QByteArray pdf = documento.Chiudi();
     SalvaFileSicuro(QFile::encodeName(nome).toStdString(),
                     std::string_view(pdf.constData(), static_cast<size_t>(pdf.size())));

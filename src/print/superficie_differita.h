@@ -12,6 +12,11 @@
 namespace vendrisa
 {
 
+// The pages of copie copies of a print-out of pagine pages, in the order they come out: whole
+// copies one after the other (fascicolate) or each page that many times, all reversed when
+// inversa. Pages count from 1.
+std::vector<int> OrdineDellePagine(int pagine, int copie, bool fascicolate, bool inversa);
+
 class SuperficieDifferita : public SuperficiePagina
 {
 public:
@@ -47,10 +52,16 @@ public:
     // the font it was laid out in. Exceptions of destinazione pass through.
     void Riproduci(SuperficiePagina& destinazione) const;
 
+    // Pages laid out (of the last document), and the texts of one of them drawn on
+    // destinazione's current page, for copies and page orders the layout knows nothing of.
+    int Pagine() const;
+    void RiproduciPagina(int pagina, SuperficiePagina& destinazione) const;
+
     const std::vector<EventoSuperficie>& Eventi() const { return eventi_; }
 
 private:
     void Registra(EventoSuperficie::Tipo tipo, int x = 0, int y = 0, std::string testo = {});
+    static void Disegna(const EventoSuperficie& e, SuperficiePagina& destinazione);
 
     SuperficiePagina& misure_;
     int pagina_ = 0;

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -56,6 +57,24 @@ void Scrivi(const QString& file, const QByteArray& dati)
 std::vector<std::string> Pagine(const QString& file)
 {
     return test::ContenutiPagine(Leggi(file).toStdString());
+}
+
+// Every word of each page with its box, through pdftotext: what is drawn where, whatever the
+// numbering of the glyphs in the embedded font (which follows the order of first use).
+std::vector<QStringList> ParolePagine(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    std::vector<QStringList> pagine;
+    for (const QString& riga : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n')) {
+        if (riga.trimmed().startsWith(QLatin1String("<page")))
+            pagine.emplace_back();
+        else if (riga.trimmed().startsWith(QLatin1String("<word")) && !pagine.empty())
+            pagine.back() << riga.trimmed();
+    }
+    return pagine;
 }
 
 // The lines Qt's own layout of the memo shows, once the memo is on screen.
@@ -100,6 +119,7 @@ private slots:
     void righeMemoComeVd4_data();
     void righeMemoComeVd4();
     void stampaSuFileUgualeAVd4();
+    void copieSuFile_data();
     void copieSuFile();
     void cartaSceltaPerIlFile();
     void stampaFallitaPoiRiuscita_data();
@@ -206,32 +226,62 @@ void TestStampaEditor::stampaSuFileUgualeAVd4()
     QCOMPARE(w.dialoghi.domande.size(), err.str().empty() ? 0 : 1);
 }
 
+void TestStampaEditor::copieSuFile_data()
+{
+    QTest::addColumn<int>("copie");
+    QTest::addColumn<bool>("fascicolate");
+    QTest::addColumn<bool>("inversa");
+    QTest::addColumn<QList<int>>("ordine"); // pages of the single print-out, from 1
+    QTest::newRow("nominal: one copy") << 1 << true << false << QList<int>{1, 2, 3};
+    QTest::newRow("nominal: three collated copies")
+        << 3 << true << false << QList<int>{1, 2, 3, 1, 2, 3, 1, 2, 3};
+    QTest::newRow("nominal: two copies not collated")
+        << 2 << false << false << QList<int>{1, 1, 2, 2, 3, 3};
+    QTest::newRow("nominal: last page first") << 1 << true << true << QList<int>{3, 2, 1};
+    QTest::newRow("nominal: two collated copies, last page first")
+        << 2 << true << true << QList<int>{3, 2, 1, 3, 2, 1};
+}
+
+// What the dialog offers for copies holds in a file too; the card is laid out once, so the
+// third-page warning comes once.
 void TestStampaEditor::copieSuFile()
 {
+    QFETCH(int, copie);
+    QFETCH(bool, fascicolate);
+    QFETCH(bool, inversa);
+    QFETCH(QList<int>, ordine);
     Scheda s = SchedaCompleta();
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 160; ++i)
         s.righe(Campo::MHardware).push_back(i % 2 ? "" : "Un paragrafo di una riga");
     Finestra w;
     w.f.impostaScheda(s);
     w.dialoghi.risposte << Dialoghi::Risposta::Ok << Dialoghi::Risposta::Ok;
-    int copie = 1;
     w.dialoghi.suStampa = [&](QPrinter& p) {
         p.setOutputFormat(QPrinter::PdfFormat);
-        p.setOutputFileName(percorso(copie == 1 ? "una.pdf" : "tre.pdf"));
-        p.setCopyCount(copie);
+        p.setOutputFileName(percorso("una.pdf"));
         return true;
     };
     w.f.Stampa1Click();
-    copie = 3;
+    w.dialoghi.suStampa = [&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(percorso("copie.pdf"));
+        p.setCopyCount(copie);
+        p.setCollateCopies(fascicolate);
+        p.setPageOrder(inversa ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+        return true;
+    };
     w.f.Stampa1Click();
     QVERIFY(w.dialoghi.errori.isEmpty());
     QCOMPARE(w.dialoghi.domande.size(), 2); // one third-page warning for each print
-    const auto una = Pagine(percorso("una.pdf"));
-    const auto tre = Pagine(percorso("tre.pdf"));
-    QVERIFY(una.size() >= 3);
-    QCOMPARE(tre.size(), 3 * una.size());
-    for (size_t i = 0; i < tre.size(); ++i)
-        QVERIFY(tre[i] == una[i % una.size()]);
+    const auto una = ParolePagine(percorso("una.pdf"));
+    const auto stampate = ParolePagine(percorso("copie.pdf"));
+    if (una.empty())
+        QSKIP("pdftotext not available");
+    QCOMPARE(una.size(), size_t(3));
+    QCOMPARE(stampate.size(), size_t(ordine.size()));
+    for (qsizetype i = 0; i < ordine.size(); ++i)
+        QVERIFY2(stampate[size_t(i)] == una[size_t(ordine[i] - 1)],
+                 qPrintable(QStringLiteral("page %1").arg(i + 1)));
 }
 
 // The paper chosen in the dialog; the resolution and the absence of page margins stay.

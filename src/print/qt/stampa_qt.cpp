@@ -5,8 +5,10 @@
 
 #include <QPagedPaintDevice>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace vendrisa
 {
@@ -24,6 +26,27 @@ void DocumentoPdf::Aggiungi(const Scheda& scheda)
 {
     StampaScheda(scheda, *superficie_);
     ++stampe_;
+}
+
+void DocumentoPdf::Aggiungi(const Scheda& scheda, int copie, bool fascicolate, bool inversa)
+{
+    if (copie <= 1 && !inversa) {
+        Aggiungi(scheda);
+        return;
+    }
+    SuperficieDifferita impaginata(*superficie_);
+    StampaScheda(scheda, impaginata);
+    const std::vector<int> ordine =
+        OrdineDellePagine(impaginata.Pagine(), std::max(1, copie), fascicolate, inversa);
+    for (size_t i = 0; i < ordine.size(); ++i) {
+        if (i == 0)
+            superficie_->BeginDoc();
+        else
+            superficie_->NewPage();
+        impaginata.RiproduciPagina(ordine[i], *superficie_);
+    }
+    superficie_->EndDoc();
+    stampe_ += std::max(1, copie);
 }
 
 QByteArray DocumentoPdf::Chiudi()

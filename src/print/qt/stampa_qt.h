@@ -31,6 +31,8 @@ public:
     // One print-out of the card, from a page of its own; its page numbers start from 1.
     // Throws std::runtime_error when the writer fails.
     void Aggiungi(const Scheda& scheda);
+    // copie print-outs of the card, laid out once, in the page order of OrdineDellePagine.
+    void Aggiungi(const Scheda& scheda, int copie, bool fascicolate, bool inversa);
     int Stampe() const { return stampe_; }
     // Ends the PDF and gives its bytes (none when nothing was added). Throws
     // std::runtime_error when the writer reports a failure.

@@ -2,6 +2,7 @@
 #include "memo_letterale.h"
 #include "scheda_di_prova.h"
 
+#include "print/qt/righe_memo.h"
 #include "print/qt/superficie_qt.h"
 #include "print/stampa_memo.h"
 #include "print/stampa_scheda.h"
@@ -48,6 +49,15 @@ void BM_SchedaCompletaInPdf(benchmark::State& state)
 }
 BENCHMARK(BM_SchedaCompletaInPdf)->Unit(benchmark::kMillisecond);
 
+// What vd4 pdf adds per card: the memos' display lines as a freshly opened window shows them.
+void BM_SchedaDopoApertura(benchmark::State& state)
+{
+    const Scheda scheda = SchedaCompleta();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SchedaDopoApertura(scheda));
+}
+BENCHMARK(BM_SchedaDopoApertura)->Unit(benchmark::kMicrosecond);
+
 // One memo line of the given size: words of 1 to 12 characters, single and double blanks.
 std::string RigaLunga(size_t byte)
 {
@@ -73,6 +83,24 @@ void Riflusso(SuperficiePagina& s, const Righe& memo, const Algoritmo& algoritmo
     algoritmo(p, memo);
     p.FineStampa();
 }
+
+// One stored memo line of this size back into the memo's display lines, as vd4 pdf does.
+void BM_RigaLungaDopoApertura(benchmark::State& state)
+{
+    const Righe memo = {RigaLunga(static_cast<size_t>(state.range(0)))};
+    const GeometriaMemo g = GeometriaMemoFinestraNuova();
+    size_t righe = 0;
+    for (auto _ : state) {
+        righe = RigheDopoApertura(memo, g).size();
+        benchmark::DoNotOptimize(righe);
+    }
+    state.counters["righe"] = static_cast<double>(righe);
+}
+BENCHMARK(BM_RigaLungaDopoApertura)
+    ->Arg(2 << 10)
+    ->Arg(100 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_RiflussoNostro(benchmark::State& state)
 {

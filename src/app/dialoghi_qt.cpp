@@ -3,6 +3,7 @@
 #include "taboutbox.h"
 #include "tapplication.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -29,6 +30,19 @@ QMessageBox::Icon iconaDi(Dialoghi::Icona icona)
     }
     return QMessageBox::NoIcon;
 }
+
+// Keeps the widget it filters hidden.
+class SempreNascosto : public QObject
+{
+public:
+    explicit SempreNascosto(QWidget* w) : QObject(w) {}
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show)
+            static_cast<QWidget*>(o)->hide();
+        return QObject::eventFilter(o, e);
+    }
+};
 
 } // namespace
 
@@ -108,6 +122,13 @@ void DialoghiQt::ConfiguraDialogoStampa(QPrintDialog& dialogo)
     opzioni |= QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize;
     dialogo.setOptions(opzioni);
     dialogo.setPrintRange(QAbstractPrintDialog::AllPages);
+    // Qt's own dialog shows its page range ("Pages from ... to", a page list, odd or even pages)
+    // whatever the options say, and shows it again each time the dialog is shown; the print-out
+    // ignores all of it.
+    for (QWidget* w : dialogo.findChildren<QWidget*>(QStringLiteral("gbPrintRange"))) {
+        w->hide();
+        w->installEventFilter(new SempreNascosto(w));
+    }
 }
 
 bool DialoghiQt::stampa(QWidget* padre, QPrinter& stampante)

@@ -4,15 +4,15 @@
 #include "lettura.h"
 
 #include "card/cp1252.h"
-#include "print/qt/superficie_qt.h"
-#include "print/stampa_scheda.h"
+#include "card/file_sicuro.h"
+#include "print/qt/righe_memo.h"
+#include "print/qt/stampa_qt.h"
 
-#include <QFile>
+#include <QByteArray>
 #include <QGuiApplication>
-#include <QPdfWriter>
-#include <QSaveFile>
 
 #include <exception>
+#include <string_view>
 
 #include <sys/stat.h>
 
@@ -62,18 +62,59 @@ private:
     bool visibile_ = false;
 };
 
+// The PDF of every valid card, laid out as the editor lays it out after opening the card.
+struct PdfComposto {
+    QByteArray dati;
+    std::size_t schede = 0; // cards printed
+    int esito = EsitoOk;    // of the reading
+};
+
+// Reports the cards it cannot read and goes on; throws std::runtime_error when the PDF writer
+// fails.
+PdfComposto ComponiPdf(const OpzioniPdf& o, Avanzamento& avanzamento)
+{
+    const std::string* corrente = nullptr;
+    DocumentoPdf documento([&](const std::string& testo, const std::string&) {
+        avanzamento.messaggio() << *corrente << ": " << Cp1252aUtf8(testo) << '\n';
+    });
+    PdfComposto r;
+    for (std::size_t i = 0; i < o.file.size(); ++i) {
+        avanzamento.mostra(i);
+        const LetturaScheda l = LeggiPerComando(o.file[i]);
+        r.esito = Peggiore(r.esito, l.esito);
+        if (!l.scheda) {
+            avanzamento.messaggio() << l.messaggio << '\n';
+            continue;
+        }
+        corrente = &o.file[i];
+        documento.Aggiungi(SchedaDopoApertura(*l.scheda));
+    }
+    avanzamento.mostra(o.file.size());
+    r.schede = static_cast<std::size_t>(documento.Stampe());
+    r.dati = documento.Chiudi();
+    return r;
+}
+
+// Puts the PDF in place through the card layer's safe save: the old file stays whole unless
+// every byte was written, flushed and closed.
+int ScriviPdf(const std::string& uscita, const QByteArray& dati, std::ostream& err)
+{
+    try {
+        SalvaFileSicuro(uscita,
+                        std::string_view(dati.constData(), static_cast<size_t>(dati.size())));
+    } catch (const std::exception& e) {
+        err << uscita << ": " << e.what() << '\n';
+        return EsitoErrore;
+    }
+    return EsitoOk;
+}
+
 } // namespace
 
 int ComandoPdf(const OpzioniPdf& o, std::ostream& err)
 {
     if (!QGuiApplication::instance()) {
         err << "vd4 pdf: manca l'applicazione grafica (QGuiApplication)\n";
-        return EsitoErrore;
-    }
-    const QByteArray nomeLocale(o.uscita.data(), static_cast<int>(o.uscita.size()));
-    const QString nomeUscita = QFile::decodeName(nomeLocale);
-    if (QFile::encodeName(nomeUscita) != nomeLocale) {
-        err << o.uscita << ": nome di file non rappresentabile\n";
         return EsitoErrore;
     }
     for (const std::string& f : o.file) {
@@ -83,60 +124,20 @@ int ComandoPdf(const OpzioniPdf& o, std::ostream& err)
         }
     }
 
-    // Written beside the target and put in place only when complete.
-    QSaveFile file(nomeUscita);
-    if (!file.open(QIODevice::WriteOnly)) {
-        err << o.uscita << ": " << file.errorString().toStdString() << '\n';
-        return EsitoErrore;
-    }
-    QPdfWriter pdf(&file);
-    PreparaPdf(pdf);
-
     Avanzamento avanzamento(err, o.avanzamento, o.file.size());
-    const std::string* corrente = nullptr;
-    SuperficieQt superficie(pdf, [&](const std::string& testo, const std::string&) {
-        avanzamento.messaggio() << *corrente << ": " << Cp1252aUtf8(testo) << '\n';
-    });
-
-    int esito = EsitoOk;
-    std::size_t stampate = 0;
-    for (std::size_t i = 0; i < o.file.size(); ++i) {
-        avanzamento.mostra(i);
-        const LetturaScheda l = LeggiPerComando(o.file[i]);
-        esito = Peggiore(esito, l.esito);
-        if (!l.scheda) {
-            avanzamento.messaggio() << l.messaggio << '\n';
-            continue;
-        }
-        corrente = &o.file[i];
-        try {
-            StampaScheda(*l.scheda, superficie);
-        } catch (const std::exception& e) {
-            file.cancelWriting();
-            avanzamento.messaggio() << o.uscita << ": " << e.what() << '\n';
-            return EsitoErrore;
-        }
-        ++stampate;
+    PdfComposto pdf;
+    try {
+        pdf = ComponiPdf(o, avanzamento);
+    } catch (const std::exception& e) {
+        avanzamento.messaggio() << o.uscita << ": " << e.what() << '\n';
+        return EsitoErrore;
     }
-    avanzamento.mostra(o.file.size());
     std::ostream& fine = avanzamento.messaggio();
-
-    const bool dipinto = superficie.Chiudi();
-    if (stampate == 0) {
-        file.cancelWriting();
+    if (pdf.schede == 0) {
         fine << "vd4 pdf: nessuna scheda valida, " << o.uscita << " non è stato scritto\n";
-        return Peggiore(esito, EsitoNonValido);
+        return Peggiore(pdf.esito, EsitoNonValido);
     }
-    if (!dipinto) {
-        file.cancelWriting();
-        fine << o.uscita << ": errore nella scrittura del PDF\n";
-        return EsitoErrore;
-    }
-    if (!file.commit()) {
-        fine << o.uscita << ": " << file.errorString().toStdString() << '\n';
-        return EsitoErrore;
-    }
-    return esito;
+    return Peggiore(pdf.esito, ScriviPdf(o.uscita, pdf.dati, fine));
 }
 
 } // namespace vendrisa::cli

@@ -34,8 +34,9 @@ public:
     // Returns the chosen full path, or an empty string when cancelled.
     virtual QString nomeFile(QWidget* padre, const OpzioniFile& opzioni) = 0;
 
-    // The print dialog (printer, its settings, copies; no page range, no selection).
-    // True when confirmed; the printer then carries the choices.
+    // The print dialog: the printer or a PDF file, the paper and the copies; no page range, no
+    // selection. True when confirmed; stampante then carries the choices, and is kept for the
+    // next print but never printed on.
     virtual bool stampa(QWidget* padre, QPrinter& stampante) = 0;
 
     // Shows the about box modally; the result is ignored.

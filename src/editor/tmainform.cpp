@@ -72,7 +72,7 @@ void contesto(QObject* o, int n)
 } // namespace
 
 TMainForm::TMainForm(Dialoghi& dialoghi, Aiuto& aiuto, QWidget* parent)
-    : QMainWindow(parent), dialoghi_(dialoghi), aiuto_(aiuto), stampante_(QPrinter::HighResolution)
+    : QMainWindow(parent), dialoghi_(dialoghi), aiuto_(aiuto)
 {
     CaricaRisorseEditor();
     setObjectName(QStringLiteral("MainForm"));

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <exception>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -170,6 +171,8 @@ private:
     void eseguiModifica(OperazioneModifica op);
     template <class Controllo> static void applicaModifica(Controllo& c, OperazioneModifica op);
     Dialoghi::OpzioniFile opzioniApri() const;
+    void stampaSuFile(const Scheda& scheda, const QPrinter& scelta);
+    void stampaSuStampante(const Scheda& scheda, const QPrinter& scelta);
 
     // Runs one handler body; a failure goes to the error report instead of the event loop.
     template <class F> void protetto(F&& corpo);
@@ -177,7 +180,10 @@ private:
     Dialoghi& dialoghi_;
     Aiuto& aiuto_;
     StatoDocumento stato_;
-    QPrinter stampante_;
+    // The choices of the print dialog (printer, paper, copies, file), kept between prints; built
+    // on the first print, since a QPrinter loads the system's printing libraries. Nothing is
+    // ever printed on it: each print draws on a device of its own.
+    std::unique_ptr<QPrinter> stampante_;
     std::array<QWidget*, NumeroCampi> campi_{};
     QString ultimoNomeApri_;  // shared by Open and Copy from
     QString ultimoNomeSalva_; // Save as
@@ -186,6 +192,11 @@ private:
     int larghezzaMinima_ = 0;
     int altezzaMinima_ = 0;
 };
+
+// A device of its own for each print to a printer, so that a printer a failure left in a bad
+// state is never used again: it carries the printer, the paper and the copies chosen in the
+// dialog (scelta), and asks for the resolution of every PDF.
+std::unique_ptr<QPrinter> NuovaStampante(const QPrinter& scelta);
 
 template <class F> void TMainForm::protetto(F&& corpo)
 {

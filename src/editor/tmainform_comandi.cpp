@@ -1,16 +1,12 @@
-// Document commands and the print command.
+// Document commands.
 
 #include "tmainform.h"
 
 #include "card/formato.h"
-#include "print/qt/superficie_qt.h"
 #include "print/qt/testo_qt.h"
-#include "print/stampa_scheda.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <stdexcept>
 
 namespace vendrisa
 {
@@ -182,22 +178,6 @@ void TMainForm::BCopiaClick()
 void TMainForm::Esci1Click()
 {
     close();
-}
-
-void TMainForm::Stampa1Click()
-{
-    protetto([&] {
-        if (!dialoghi_.stampa(this, stampante_))
-            return;
-        SuperficieQt superficie(
-            stampante_, [this](const std::string& testo, const std::string& titolo) {
-                dialoghi_.messaggio(this, DaCp1252(testo), DaCp1252(titolo), Dialoghi::Pulsanti::Ok,
-                                    Dialoghi::Icona::Nessuna);
-            });
-        StampaScheda(schedaCorrente(), superficie);
-        if (!superficie.Chiudi())
-            throw std::runtime_error("Printing failed");
-    });
 }
 
 } // namespace vendrisa

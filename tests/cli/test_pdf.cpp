@@ -5,12 +5,16 @@
 #include "cli/comandi.h"
 
 #include "card/formato.h"
+#include "card/operazioni_guaste.h"
 
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cerrno>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include <unistd.h>
@@ -176,6 +180,71 @@ TEST_F(Pdf, AvanzamentoNonSporcaIMessaggi)
         << e;
     EXPECT_NE(e.find("2/2"), std::string::npos);
     EXPECT_EQ(e.substr(e.size() - 4), "\r\x1b[K") << "the progress line is cleared at the end";
+}
+
+// A memo line stored longer than the memo (vd4 make, another program) comes back as the
+// memo's display lines before the reflow, so that none of it runs off the paper.
+TEST_F(Pdf, RigaLungaDiUnMemoStampataTutta)
+{
+    Scheda s = test::SchedaDiProva("Riga lunga");
+    std::string lunga;
+    int parole = 0;
+    while (lunga.size() < 4500)
+        lunga += "esperienza" + std::to_string(parole++) + " ";
+    s.righe(Campo::MDescriz) = {lunga};
+    ScriviScheda(dir / "lunga.vd4", s);
+    ASSERT_EQ(Esegui({dir / "lunga.vd4"}), EsitoOk) << err.str();
+    std::string testo;
+    for (const std::string& p : PagineDelPdf(uscita))
+        testo += p;
+    std::set<std::string> stampate;
+    for (size_t p = testo.find("esperienza"); p != std::string::npos;
+         p = testo.find("esperienza", p + 1)) {
+        size_t fine = p + 10;
+        while (fine < testo.size() && std::isdigit(static_cast<unsigned char>(testo[fine])))
+            ++fine;
+        stampate.insert(testo.substr(p, fine - p));
+    }
+    for (int i = 0; i < parole; ++i) {
+        const std::string parola = "esperienza" + std::to_string(i);
+        EXPECT_EQ(stampate.count(parola), 1u) << parola << " is off the paper";
+    }
+}
+
+// Any failure of the write leaves the old PDF whole and is reported with the system's message.
+TEST(PdfGuasti, ScritturaFallitaLasciaIlVecchioPdf)
+{
+    struct Caso {
+        const char* operazione;
+        int errnoGuasto;
+        const char* messaggio;
+    };
+    const Caso casi[] = {
+        {"scrivi", ENOSPC, "Disk full"},
+        {"scrivi", EIO, "I/O error 29"},
+        {"sincronizza", EIO, "I/O error 29"},
+        {"rinomina", EDQUOT, "Disk full"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(std::string(c.operazione) + " " + std::to_string(c.errnoGuasto));
+        CartellaTemporanea dir;
+        ScriviScheda(dir / "a.vd4", test::SchedaDiProva("Titolo"));
+        const std::string uscita = dir / "schede.pdf";
+        test::ScriviFile(uscita, "vecchio");
+        OpzioniPdf o;
+        o.file = {dir / "a.vd4"};
+        o.uscita = uscita;
+        std::ostringstream err;
+        OperazioniConGuasto guasti;
+        guasti.preparaPerNome(c.operazione, c.errnoGuasto);
+        {
+            SostituzioneOperazioni sostituzione(guasti);
+            EXPECT_EQ(ComandoPdf(o, err), EsitoErrore);
+        }
+        EXPECT_TRUE(guasti.guastoAvvenuto());
+        EXPECT_EQ(err.str().rfind(uscita + ": " + c.messaggio, 0), 0u) << err.str();
+        EXPECT_EQ(LeggiFile(uscita), "vecchio");
+    }
 }
 
 // ---- the tool's arguments ----

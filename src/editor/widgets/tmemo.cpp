@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QFocusEvent>
-#include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -14,9 +13,6 @@
 #include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextLayout>
-
-#include <climits>
 
 namespace vendrisa
 {
@@ -63,20 +59,7 @@ int LunghezzaPerLimite(const QString& t)
     return n;
 }
 
-bool StessaOpzione(const QTextOption& a, const QTextOption& b)
-{
-    return a.wrapMode() == b.wrapMode() && a.flags() == b.flags() &&
-           a.tabStopDistance() == b.tabStopDistance() && a.alignment() == b.alignment() &&
-           a.textDirection() == b.textDirection();
-}
-
 } // namespace
-
-bool TMemo::Geometria::operator==(const Geometria& o) const
-{
-    return larghezza == o.larghezza && margine == o.margine && font == o.font &&
-           StessaOpzione(opzione, o.opzione);
-}
 
 TMemo::TMemo(int lunghezzaMassima, QWidget* parent)
     : QPlainTextEdit(parent), lunghezzaMassima_(lunghezzaMassima)
@@ -118,58 +101,14 @@ int TMemo::larghezzaTesto() const
     return larghezzaViewportPer(width());
 }
 
-TMemo::Geometria TMemo::geometria() const
+GeometriaMemo TMemo::geometria() const
 {
-    Geometria g;
+    GeometriaMemo g;
     g.larghezza = larghezzaTesto();
     g.font = document()->defaultFont();
     g.opzione = document()->defaultTextOption();
     g.margine = document()->documentMargin();
     return g;
-}
-
-namespace
-{
-
-// The width QPlainTextDocumentLayout gives each line of a block.
-qreal LarghezzaRiga(int larghezza, const QFont& font, const QTextOption& opzione, qreal margine)
-{
-    qreal w = larghezza <= 0 ? qreal(INT_MAX) : qreal(larghezza);
-    w -= 2 * margine;
-    if (opzione.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
-        w -= QFontMetrics(font).horizontalAdvance(QChar(0x21B5));
-    return w;
-}
-
-} // namespace
-
-void TMemo::impaginaBlocco(QTextLayout& layout, const Geometria& g)
-{
-    layout.setTextOption(g.opzione);
-    const qreal w = LarghezzaRiga(g.larghezza, g.font, g.opzione, g.margine);
-    layout.beginLayout();
-    for (QTextLine riga = layout.createLine(); riga.isValid(); riga = layout.createLine())
-        riga.setLineWidth(w);
-    layout.endLayout();
-}
-
-int TMemo::righeBlocco(const QString& testo, const Geometria& g) const
-{
-    QTextLayout layout(testo, g.font);
-    impaginaBlocco(layout, g);
-    return layout.lineCount();
-}
-
-QStringList TMemo::righeTestoBlocco(const QString& testo, const Geometria& g) const
-{
-    QTextLayout layout(testo, g.font);
-    impaginaBlocco(layout, g);
-    QStringList righe;
-    for (int i = 0; i < layout.lineCount(); ++i) {
-        const QTextLine riga = layout.lineAt(i);
-        righe << testo.mid(riga.textStart(), riga.textLength());
-    }
-    return righe;
 }
 
 void TMemo::azzeraCache() const
@@ -212,9 +151,9 @@ void TMemo::contenutoCambiato(int posizione, int /*rimossi*/, int aggiunti)
 
 void TMemo::aggiornaCache() const
 {
-    const Geometria g = geometria();
+    const GeometriaMemo g = geometria();
     const QTextDocument* doc = document();
-    if (!(g == geometriaCache_) || static_cast<int>(righePerBlocco_.size()) != doc->blockCount()) {
+    if (g != geometriaCache_ || static_cast<int>(righePerBlocco_.size()) != doc->blockCount()) {
         geometriaCache_ = g;
         azzeraCache();
     }
@@ -222,7 +161,7 @@ void TMemo::aggiornaCache() const
         return;
     const int n = static_cast<int>(righePerBlocco_.size());
     auto rifai = [&](int i, const QTextBlock& b) {
-        const int r = righeBlocco(b.text(), g);
+        const int r = NumeroRigheBlocco(b.text(), g);
         righePerBlocco_[static_cast<size_t>(i)] = r;
         sommaRighe_ += r;
         --daRifare_;
@@ -243,10 +182,10 @@ void TMemo::aggiornaCache() const
 
 Righe TMemo::righe() const
 {
-    const Geometria g = geometria();
+    const GeometriaMemo g = geometria();
     Righe out;
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
-        for (const QString& riga : righeTestoBlocco(b.text(), g))
+        for (const QString& riga : RigheBlocco(b.text(), g))
             out.push_back(ByteDaTesto(riga));
     }
     if (!out.empty() && out.back().empty())

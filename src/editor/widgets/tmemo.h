@@ -4,6 +4,7 @@
 // hidden page lazily, at a stale width).
 
 #include "card/scheda.h"
+#include "print/qt/righe_memo.h"
 
 #include <QFont>
 #include <QPlainTextEdit>
@@ -16,7 +17,6 @@
 class QFocusEvent;
 class QKeyEvent;
 class QMimeData;
-class QTextLayout;
 
 namespace vendrisa
 {
@@ -60,21 +60,10 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
-    // What the display lines depend on besides the text.
-    struct Geometria {
-        int larghezza = -1;
-        QFont font;
-        QTextOption opzione;
-        qreal margine = 0;
-        bool operator==(const Geometria& o) const;
-    };
-    Geometria geometria() const;
+    // What the display lines depend on besides the text, as the memo is now.
+    GeometriaMemo geometria() const;
     void contenutoCambiato(int posizione, int rimossi, int aggiunti);
     void aggiornaCache() const;
-    // A block broken into display lines the way QPlainTextDocumentLayout breaks it.
-    static void impaginaBlocco(QTextLayout& layout, const Geometria& g);
-    int righeBlocco(const QString& testo, const Geometria& g) const;
-    QStringList righeTestoBlocco(const QString& testo, const Geometria& g) const;
     void azzeraCache() const;
     // Length of the text against the limit (a line break counts two).
     int lunghezzaPerLimite() const;
@@ -87,7 +76,7 @@ private:
     mutable std::vector<int> righePerBlocco_;
     mutable long long sommaRighe_ = 0;
     mutable int daRifare_ = 0;
-    mutable Geometria geometriaCache_;
+    mutable GeometriaMemo geometriaCache_{-1, {}, {}, 0};
 };
 
 // Lengths of the memo's lines plus two per line; 0 when it has no lines.

@@ -2,22 +2,32 @@
 
 #include "testo_qt.h"
 
+#include <QGlyphRun>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
 namespace vendrisa
 {
 
-void PreparaPdf(QPdfWriter& pdf)
+QPageLayout PaginaPdf()
 {
-    pdf.setResolution(600);
-    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                  QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+
+void PreparaPdf(QPdfWriter& pdf, const QPageLayout& pagina)
+{
+    pdf.setResolution(RisoluzioneStampa);
+    QPageLayout l = pagina;
+    l.setMinimumMargins(QMarginsF(0, 0, 0, 0));
+    l.setMargins(QMarginsF(0, 0, 0, 0));
+    pdf.setPageLayout(l);
 }
 
 SuperficieQt::SuperficieQt(QPagedPaintDevice& dispositivo, Avviso avviso)
@@ -74,19 +84,81 @@ int SuperficieQt::PageHeight() const
     return dispositivo_.height();
 }
 
+bool SuperficieQt::PerGlifo(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || u == 0xAD;
+}
+
+const QRawFont& SuperficieQt::FontGrezzo()
+{
+    if (!grezzo_)
+        grezzo_.emplace(QRawFont::fromFont(font_));
+    return *grezzo_;
+}
+
 void SuperficieQt::TextOut(int x, int y, const std::string& testo)
 {
     if (testo.empty() || !painter_.isActive())
         return;
     // Qt places text by its baseline; the layout gives the top of the character cell.
-    painter_.drawText(QPoint(x, y + metriche_->ascent()), DaCp1252(testo));
+    const int base = y + metriche_->ascent();
+    const QString t = DaCp1252(testo);
+    if (std::none_of(t.begin(), t.end(), PerGlifo)) {
+        painter_.drawText(QPoint(x, base), t);
+        return;
+    }
+    // Runs of ordinary text as usual, the others glyph by glyph, advancing by what each
+    // measures, so that the drawing matches TextWidth.
+    qreal xc = x;
+    qsizetype inizio = 0;
+    auto corsa = [&](qsizetype fine) {
+        if (fine > inizio) {
+            const QString parte = t.mid(inizio, fine - inizio);
+            painter_.drawText(QPointF(xc, base), parte);
+            xc += metricheF_->horizontalAdvance(parte);
+        }
+    };
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (!PerGlifo(t.at(i)))
+            continue;
+        corsa(i);
+        inizio = i + 1;
+        const QRawFont& f = FontGrezzo();
+        const QList<quint32> glifi = f.glyphIndexesForString(QString(t.at(i)));
+        if (glifi.isEmpty())
+            continue;
+        QGlyphRun glifo;
+        glifo.setRawFont(f);
+        glifo.setGlyphIndexes(glifi);
+        glifo.setPositions({QPointF(0, 0)});
+        painter_.drawGlyphRun(QPointF(xc, base), glifo);
+        xc += f.advancesForGlyphIndexes(glifi).value(0).x();
+    }
+    corsa(t.size());
 }
 
 int SuperficieQt::TextWidth(const std::string& testo)
 {
     if (testo.empty())
         return 0;
-    return metriche_->horizontalAdvance(DaCp1252(testo));
+    const QString t = DaCp1252(testo);
+    if (std::none_of(t.begin(), t.end(), PerGlifo))
+        return metriche_->horizontalAdvance(t);
+    qreal w = 0;
+    qsizetype inizio = 0;
+    for (qsizetype i = 0; i <= t.size(); ++i) {
+        if (i < t.size() && !PerGlifo(t.at(i)))
+            continue;
+        if (i > inizio)
+            w += metricheF_->horizontalAdvance(t.mid(inizio, i - inizio));
+        if (i < t.size()) {
+            const QRawFont& f = FontGrezzo();
+            w += f.advancesForGlyphIndexes(f.glyphIndexesForString(QString(t.at(i)))).value(0).x();
+        }
+        inizio = i + 1;
+    }
+    return qRound(w);
 }
 
 int SuperficieQt::TextHeight(const std::string&)
@@ -124,6 +196,8 @@ void SuperficieQt::AggiornaFont()
     font_ = f;
     // Measured on the device itself, never on the screen.
     metriche_.emplace(font_, &dispositivo_);
+    metricheF_.emplace(font_, &dispositivo_);
+    grezzo_.reset();
     if (painter_.isActive())
         painter_.setFont(font_);
 }

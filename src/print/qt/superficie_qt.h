@@ -6,7 +6,10 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QPageLayout>
 #include <QPainter>
+#include <QRawFont>
 
 #include <functional>
 #include <optional>
@@ -18,9 +21,12 @@ class QPdfWriter;
 namespace vendrisa
 {
 
-// A4, 600 dpi, no page margins: the layout keeps its own margins and a PDF page has no
+// A4 portrait with no page margins: the layout keeps its own margins and a PDF page has no
 // unprintable area.
-void PreparaPdf(QPdfWriter& pdf);
+QPageLayout PaginaPdf();
+// 600 dpi and the page given (margins always none): every PDF the program writes.
+void PreparaPdf(QPdfWriter& pdf, const QPageLayout& pagina = PaginaPdf());
+inline constexpr int RisoluzioneStampa = 600;
 
 class SuperficieQt : public SuperficiePagina
 {
@@ -62,6 +68,10 @@ public:
 
 private:
     void AggiornaFont();
+    // Characters Qt would not draw as themselves (a tab to a tab stop, a soft hyphen or a
+    // control character as nothing): these go through their glyph in the font.
+    static bool PerGlifo(QChar c);
+    const QRawFont& FontGrezzo();
 
     QPagedPaintDevice& dispositivo_;
     Avviso avviso_;
@@ -72,6 +82,8 @@ private:
     StileCarattere stile_ = StileCarattere::Normale;
     QFont font_;
     std::optional<QFontMetrics> metriche_;
+    std::optional<QFontMetricsF> metricheF_;
+    std::optional<QRawFont> grezzo_; // built on the first character that needs it
 };
 
 } // namespace vendrisa

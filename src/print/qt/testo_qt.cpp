@@ -2,7 +2,8 @@
 
 #include "card/cp1252.h"
 
-namespace vendrisa {
+namespace vendrisa
+{
 
 QString DaCp1252(const std::string& bytes)
 {
@@ -28,6 +29,9 @@ std::optional<std::string> ACp1252(const QString& testo)
     return out;
 }
 
-bool RappresentabileCp1252(QChar c) { return ByteDaCarattere(c.unicode()).has_value(); }
+bool RappresentabileCp1252(QChar c)
+{
+    return ByteDaCarattere(c.unicode()).has_value();
+}
 
 } // namespace vendrisa

@@ -6,7 +6,8 @@
 #include <optional>
 #include <string>
 
-namespace vendrisa {
+namespace vendrisa
+{
 
 QString DaCp1252(const std::string& bytes);
 // nullopt when the text holds a character Windows-1252 cannot store.

@@ -1,0 +1,57 @@
+#pragma once
+// The two ways a card reaches paper: a PDF in memory, the same for the editor and vd4, and a
+// device (a real printer) opened only after the whole print-out has been laid out.
+
+#include "superficie_qt.h"
+
+#include "card/scheda.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QPageLayout>
+#include <QPdfWriter>
+
+#include <memory>
+#include <optional>
+
+class QPagedPaintDevice;
+
+namespace vendrisa
+{
+
+// Print-outs of cards, one after the other, into one PDF held in memory (600 dpi, no page
+// margins, A4 portrait unless told otherwise).
+class DocumentoPdf
+{
+public:
+    explicit DocumentoPdf(SuperficieQt::Avviso avviso, const QPageLayout& pagina = PaginaPdf());
+    DocumentoPdf(const DocumentoPdf&) = delete;
+    DocumentoPdf& operator=(const DocumentoPdf&) = delete;
+
+    // One print-out of the card, from a page of its own; its page numbers start from 1.
+    // Throws std::runtime_error when the writer fails.
+    void Aggiungi(const Scheda& scheda);
+    // copie print-outs of the card, laid out once, in the page order of OrdineDellePagine.
+    void Aggiungi(const Scheda& scheda, int copie, bool fascicolate, bool inversa);
+    int Stampe() const { return stampe_; }
+    // Ends the PDF and gives its bytes (none when nothing was added). Throws
+    // std::runtime_error when the writer reports a failure.
+    QByteArray Chiudi();
+
+private:
+    QByteArray dati_;
+    QBuffer buffer_;
+    QPdfWriter pdf_;
+    std::optional<SuperficieQt> superficie_;
+    int stampe_ = 0;
+};
+
+// Lays the card out against the device's measurements first; only then opens the device and
+// draws it, so that a failure in the layout sends nothing. Throws std::runtime_error when the
+// device cannot be opened or reports a failure when it is closed.
+void StampaSuDispositivo(const Scheda& scheda, QPagedPaintDevice& dispositivo,
+                         const SuperficieQt::Avviso& avviso);
+
+inline constexpr const char* TestoStampaNonCompletata = "Impossibile completare la stampa";
+
+} // namespace vendrisa

@@ -1,0 +1,311 @@
+// The print paths over Qt without a window: characters drawn through their glyphs, the
+// layout deferred for a device, the PDF document, and the memo lines vd4 prints.
+#include "contenuto_pdf.h"
+#include "scheda_di_prova.h"
+
+#include "print/impaginazione.h"
+#include "print/qt/righe_memo.h"
+#include "print/qt/stampa_qt.h"
+#include "print/qt/superficie_qt.h"
+#include "print/qt/testo_qt.h"
+#include "print/stampa_scheda.h"
+#include "print/superficie_differita.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vendrisa
+{
+namespace
+{
+
+// A 600-dpi A4 PDF surface in memory, as every PDF of the program.
+struct Pdf {
+    QBuffer buffer;
+    std::unique_ptr<QPdfWriter> pdf;
+    std::unique_ptr<SuperficieQt> superficie;
+    Pdf()
+    {
+        buffer.open(QIODevice::WriteOnly);
+        pdf = std::make_unique<QPdfWriter>(&buffer);
+        PreparaPdf(*pdf);
+        superficie = std::make_unique<SuperficieQt>(*pdf, nullptr);
+    }
+    std::string chiudi()
+    {
+        EXPECT_TRUE(superficie->Chiudi());
+        return buffer.data().toStdString();
+    }
+};
+
+std::string TestoPdf(const std::string& pdf)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("t.pdf"));
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(pdf.data(), static_cast<qint64>(pdf.size()));
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), file, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    return p.readAllStandardOutput().toStdString();
+}
+
+// ---- every byte measured and drawn as one character of the font ----
+
+struct CasoCarattere {
+    const char* nome;
+    std::string carattere;
+};
+void PrintTo(const CasoCarattere& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class CarattereSpeciale : public ::testing::TestWithParam<CasoCarattere>
+{
+};
+
+// Qt would expand a tab to the next tab stop and give a soft hyphen or a control character no
+// width at all; here each is one character whose width does not depend on where it stands.
+TEST_P(CarattereSpeciale, LargoQuantoIlSuoGlifoOvunqueStia)
+{
+    Pdf d;
+    SuperficieQt& s = *d.superficie;
+    s.BeginDoc();
+    const std::string c = GetParam().carattere;
+    const int solo = s.TextWidth(c);
+    EXPECT_GT(solo, 0);
+    EXPECT_LT(solo, s.TextWidth("MM")) << "no tab stop";
+    for (const std::string prima : {"a", "abc", "Provveditorato agli"}) {
+        const int w = s.TextWidth(prima + c + "z");
+        EXPECT_NEAR(w, s.TextWidth(prima) + solo + s.TextWidth("z"), 2) << prima;
+    }
+    s.SetFontSize(20);
+    EXPECT_NEAR(s.TextWidth(c), 2 * solo, 2);
+    s.EndDoc();
+}
+
+INSTANTIATE_TEST_SUITE_P(Caratteri, CarattereSpeciale,
+                         ::testing::Values(CasoCarattere{"tab", "\t"},
+                                           CasoCarattere{"soft_hyphen", "\xad"},
+                                           CasoCarattere{"control_character", "\x01"},
+                                           CasoCarattere{"undefined_byte", "\x81"}));
+
+TEST(CaratteriSpeciali, TitoloEMemoConTabETrattinoFacoltativo)
+{
+    Scheda s;
+    s.valore(Campo::ETitolo) = "Alfa\tBeta\xadGamma";
+    s.righe(Campo::MDescriz) = {"uno\tdue\xadtre quattro"};
+
+    // The title is centred on its width counted character by character.
+    Pdf misure;
+    SuperficieDifferita impaginata(*misure.superficie);
+    StampaScheda(s, impaginata);
+    const EventoSuperficie* titolo = nullptr;
+    const EventoSuperficie* memo = nullptr;
+    for (const EventoSuperficie& e : impaginata.Eventi()) {
+        if (e.tipo != EventoSuperficie::Tipo::TextOut)
+            continue;
+        if (e.testo == s.valore(Campo::ETitolo))
+            titolo = &e;
+        if (e.testo == " uno\tdue\xadtre quattro")
+            memo = &e;
+    }
+    ASSERT_NE(titolo, nullptr);
+    ASSERT_NE(memo, nullptr) << "the memo line is one printed line";
+    SuperficieQt& m = *misure.superficie;
+    m.SetFontSize(20);
+    int somma = 0;
+    for (char c : s.valore(Campo::ETitolo))
+        somma += m.TextWidth(std::string(1, c));
+    EXPECT_NEAR(m.PageWidth() - 2 * titolo->x, somma, 10);
+    m.SetFontSize(10);
+
+    // Both are drawn: the tab as the font's glyph for it, the soft hyphen as its hyphen.
+    DocumentoPdf documento(nullptr);
+    documento.Aggiungi(s);
+    const QByteArray pdf = documento.Chiudi();
+    const std::string testo = TestoPdf(pdf.toStdString());
+    if (testo.empty())
+        GTEST_SKIP() << "pdftotext not available";
+    EXPECT_NE(testo.find("Alfa Beta"), std::string::npos) << testo;
+    EXPECT_NE(testo.find("Gamma"), std::string::npos) << testo;
+    EXPECT_EQ(testo.find("BetaGamma"), std::string::npos) << "the soft hyphen is drawn";
+    EXPECT_NE(testo.find("uno due"), std::string::npos) << testo;
+    EXPECT_EQ(testo.find("duetre"), std::string::npos) << testo;
+}
+
+// ---- the layout deferred for a device ----
+
+TEST(SuperficieDifferita, RiprodottaDisegnaComeLaStampaDiretta)
+{
+    Scheda s = SchedaCompleta();
+    for (int i = 0; i < 150; ++i)
+        s.righe(Campo::MHardware)
+            .push_back(i % 2 ? "" : "Una riga del paragrafo numero " + std::to_string(i));
+    Pdf diretto;
+    StampaScheda(s, *diretto.superficie);
+
+    Pdf differito;
+    std::vector<std::string> avvisi;
+    SuperficieQt misure(*differito.pdf,
+                        [&](const std::string& t, const std::string&) { avvisi.push_back(t); });
+    SuperficieDifferita impaginata(misure);
+    StampaScheda(s, impaginata);
+    EXPECT_EQ(avvisi, std::vector<std::string>{TestoAvvisoTerzaPagina})
+        << "shown while laying out, before the device is opened";
+    EXPECT_EQ(differito.buffer.size(), 0) << "nothing written while laying out";
+    impaginata.Riproduci(*differito.superficie);
+
+    const auto a = test::ContenutiPagine(diretto.chiudi());
+    const auto b = test::ContenutiPagine(differito.chiudi());
+    ASSERT_GE(a.size(), 3u);
+    EXPECT_EQ(a, b);
+}
+
+TEST(StampaSuDispositivo, UnDispositivoCheNonSiApreNonRiceveNulla)
+{
+    QTemporaryDir dir;
+    QPdfWriter guasto(dir.filePath(QStringLiteral("manca/stampa.pdf")));
+    guasto.setResolution(RisoluzioneStampa);
+    Scheda s = SchedaCompleta();
+    s.righe(Campo::MDescriz).clear();
+    for (int i = 0; i < 300; ++i)
+        s.righe(Campo::MDescriz).push_back(i % 2 ? "" : "Un paragrafo di una riga");
+    int avvisi = 0;
+    try {
+        StampaSuDispositivo(s, guasto, [&](const std::string&, const std::string&) { ++avvisi; });
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Impossibile avviare la stampa");
+    }
+    EXPECT_EQ(avvisi, 1) << "the whole print-out was laid out before the device was opened";
+}
+
+TEST(StampaSuDispositivo, DisegnaComeIlDocumentoPdf)
+{
+    const Scheda s = SchedaCompleta();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("dispositivo.pdf"));
+    {
+        QPdfWriter dispositivo(file);
+        PreparaPdf(dispositivo);
+        StampaSuDispositivo(s, dispositivo, nullptr);
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    DocumentoPdf documento(nullptr);
+    documento.Aggiungi(s);
+    EXPECT_EQ(test::ContenutiPagine(f.readAll().toStdString()),
+              test::ContenutiPagine(documento.Chiudi().toStdString()));
+}
+
+// ---- the PDF document ----
+
+TEST(DocumentoPdf, CopieUnaDopoLAltraConLeLoroPagine)
+{
+    Scheda s = SchedaCompleta();
+    DocumentoPdf una(nullptr);
+    una.Aggiungi(s);
+    const auto pagineUna = test::ContenutiPagine(una.Chiudi().toStdString());
+    DocumentoPdf due(nullptr);
+    due.Aggiungi(s);
+    due.Aggiungi(s);
+    EXPECT_EQ(due.Stampe(), 2);
+    const auto pagineDue = test::ContenutiPagine(due.Chiudi().toStdString());
+    ASSERT_EQ(pagineDue.size(), 2 * pagineUna.size());
+    for (size_t i = 0; i < pagineUna.size(); ++i) {
+        EXPECT_EQ(pagineDue[i], pagineUna[i]);
+        EXPECT_EQ(pagineDue[i + pagineUna.size()], pagineUna[i]);
+    }
+}
+
+TEST(DocumentoPdf, VuotoSenzaStampe)
+{
+    DocumentoPdf d(nullptr);
+    EXPECT_EQ(d.Chiudi().size(), 0);
+}
+
+// ---- the memo lines vd4 prints ----
+
+TEST(RigheDopoApertura, UnaRigaLungaTornaInRigheDellaLarghezzaDelMemo)
+{
+    const GeometriaMemo g = GeometriaMemoFinestraNuova();
+    std::string lunga;
+    for (int i = 0; lunga.size() < 4000; ++i)
+        lunga += "parola" + std::to_string(i) + " ";
+    const Righe righe = RigheDopoApertura({"breve", lunga, "", "fine"}, g);
+    ASSERT_GT(righe.size(), 40u);
+    EXPECT_EQ(righe.front(), "breve");
+    EXPECT_EQ(righe[righe.size() - 2], "");
+    EXPECT_EQ(righe.back(), "fine");
+    std::string ricomposta;
+    const QFontMetricsF m(g.font);
+    for (size_t i = 1; i + 2 < righe.size(); ++i) {
+        ricomposta += righe[i];
+        EXPECT_LE(m.horizontalAdvance(DaCp1252(righe[i]).trimmed()), g.larghezza - 2 * g.margine)
+            << righe[i];
+    }
+    EXPECT_EQ(ricomposta, lunga) << "nothing lost or added at the wraps";
+    EXPECT_EQ(RigheDopoApertura({}, g), Righe{});
+    EXPECT_EQ(RigheDopoApertura({""}, g), Righe{""});
+}
+
+// A memo line stored longer than the memo (written by vd4 make or another program) prints
+// whole: every draw of the print-out ends inside the page.
+TEST(RigheDopoApertura, UnaRigaLungaSiStampaTuttaDentroLaPagina)
+{
+    Scheda s = SchedaCompleta();
+    std::string lunga;
+    for (int i = 0; lunga.size() < 4500; ++i)
+        lunga += "esperienza" + std::to_string(i) + " ";
+    s.righe(Campo::MDescriz) = {lunga};
+
+    auto oltreLaPagina = [](const Scheda& scheda) {
+        Pdf d;
+        SuperficieDifferita impaginata(*d.superficie);
+        StampaScheda(scheda, impaginata);
+        size_t fuori = 0;
+        std::string stampato;
+        for (const EventoSuperficie& e : impaginata.Eventi()) {
+            if (e.tipo != EventoSuperficie::Tipo::TextOut || e.dimensione != 10)
+                continue;
+            stampato += e.testo;
+            if (e.x + d.superficie->TextWidth(e.testo) > d.superficie->PageWidth())
+                fuori += e.testo.size();
+        }
+        return std::make_pair(fuori, stampato);
+    };
+    EXPECT_GT(oltreLaPagina(s).first, 1000u) << "as stored, the line runs off the paper";
+    const auto [fuori, stampato] = oltreLaPagina(SchedaDopoApertura(s));
+    EXPECT_EQ(fuori, 0u);
+    for (const std::string parola : {"esperienza0 ", "esperienza150 ", "esperienza300 "})
+        EXPECT_NE(stampato.find(parola), std::string::npos) << parola;
+}
+
+} // namespace
+} // namespace vendrisa
+
+int main(int argc, char** argv)
+{
+    // Never the developer's display, also when the test list is read at build time.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,114 @@
+// Opening a large card in the editor against reading the same file: the parse alone
+// (LeggiScheda) and the whole Open command of a shown window (read, set the 27 fields, fill the
+// memos and lay them out). Cards of 1 MB and 5 MB, the bulk in the description memo.
+
+#include "card/formato.h"
+#include "editor/fake_servizi.h"
+#include "editor/tmainform.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+using namespace vendrisa;
+
+namespace
+{
+
+// Lines of about 75 characters with an empty line between paragraphs, as a memo saves them.
+Righe RigheDiProva(size_t byte)
+{
+    const std::string parole = "la classe ha costruito un archivio delle piante del giardino "
+                               "della scuola con le schede di ogni specie e le fotografie ";
+    Righe righe;
+    size_t totale = 0;
+    for (size_t i = 0; totale < byte; ++i) {
+        std::string r = parole.substr(i % 40, 75);
+        if (righe.size() % 9 == 8)
+            r.clear();
+        totale += r.size() + 2;
+        righe.push_back(std::move(r));
+    }
+    return righe;
+}
+
+struct Ambiente {
+    QTemporaryDir cartella;
+    std::string percorso(size_t byte) const
+    {
+        return QDir(cartella.path())
+            .filePath(QStringLiteral("scheda_%1.vd4").arg(byte))
+            .toStdString();
+    }
+    const std::string& scheda(size_t byte)
+    {
+        const std::string p = percorso(byte);
+        auto [it, nuova] = scritte.emplace(byte, p);
+        if (nuova) {
+            Scheda s;
+            s.valore(Campo::ETitolo) = "Una scheda grande";
+            s.righe(Campo::MDescriz) = RigheDiProva(byte * 8 / 10);
+            s.righe(Campo::MHardware) = RigheDiProva(byte / 10);
+            s.righe(Campo::MCommenti) = RigheDiProva(byte / 10);
+            ScriviScheda(p, s);
+        }
+        return it->second;
+    }
+    std::map<size_t, std::string> scritte;
+};
+
+Ambiente& Condiviso()
+{
+    static Ambiente a;
+    return a;
+}
+
+void BM_Lettura(benchmark::State& state)
+{
+    const std::string& p = Condiviso().scheda(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        RisultatoLettura r = LeggiScheda(p);
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+
+void BM_Apri(benchmark::State& state)
+{
+    const std::string& p = Condiviso().scheda(static_cast<size_t>(state.range(0)));
+    FakeDialoghi dialoghi;
+    FakeAiuto aiuto;
+    TMainForm finestra(dialoghi, aiuto);
+    finestra.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        dialoghi.nomi = {QString::fromStdString(p)};
+        finestra.Apri1Click();
+        QApplication::processEvents();
+        if (!dialoghi.errori.isEmpty() || !dialoghi.domande.isEmpty()) {
+            state.SkipWithError("Open asked or failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+
+BENCHMARK(BM_Lettura)->Arg(1 << 20)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Apri)->Arg(1 << 20)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,109 @@
+#!/usr/bin/python3
+"""Start-up time of the editor against a bare Qt Widgets program, under Xvfb.
+
+Each run measures the time from starting the program to the moment its first top-level
+window, the about box (or the bare program's dialog), is mapped by the X server. Runs of the
+two programs alternate, so that both meet the same machine; medians are printed with their
+ratio.
+
+Usage: bench/avvio.py EDITOR BARE [RUNS]
+"""
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+from Xlib import X, display as xdisplay
+
+TITOLO = "Informazioni su..."
+
+
+def avvia_xvfb():
+    lettura, scrittura = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(scrittura), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        pass_fds=(scrittura,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(scrittura)
+    numero = b""
+    while not numero.endswith(b"\n"):
+        pezzo = os.read(lettura, 16)
+        if not pezzo:
+            raise SystemExit("Xvfb did not start")
+        numero += pezzo
+    os.close(lettura)
+    return xvfb, ":" + numero.decode().strip()
+
+
+def nome(finestra):
+    try:
+        valore = finestra.get_wm_name()
+    except Exception:
+        return None
+    return valore.decode("latin-1") if isinstance(valore, bytes) else valore
+
+
+def una_misura(comando, schermo, ambiente, scadenza=30.0):
+    d = xdisplay.Display(schermo)
+    radice = d.screen().root
+    radice.change_attributes(event_mask=X.SubstructureNotifyMask | X.PropertyChangeMask)
+    d.sync()
+    inizio = time.monotonic()
+    processo = subprocess.Popen(comando, env=ambiente, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+    try:
+        while True:
+            if time.monotonic() - inizio > scadenza:
+                raise SystemExit(f"{comando[0]}: no window within {scadenza} s")
+            if d.pending_events() == 0:
+                time.sleep(0.0005)
+                continue
+            evento = d.next_event()
+            if evento.type == X.MapNotify and nome(evento.window) == TITOLO:
+                return time.monotonic() - inizio
+    finally:
+        processo.send_signal(signal.SIGKILL)
+        processo.wait()
+        d.close()
+
+
+def main():
+    if len(sys.argv) < 3:
+        raise SystemExit(__doc__)
+    editor, nudo = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    prove = int(sys.argv[3]) if len(sys.argv) > 3 else 7
+    casa = tempfile.mkdtemp(prefix="vendrisa-avvio-")
+    xvfb, schermo = avvia_xvfb()
+    try:
+        ambiente = {k: v for k, v in os.environ.items()
+                    if k not in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "SESSION_MANAGER")}
+        ambiente.update(DISPLAY=schermo, HOME=casa,
+                        XDG_CONFIG_HOME=os.path.join(casa, "config"),
+                        XDG_DATA_HOME=os.path.join(casa, "data"),
+                        XDG_CACHE_HOME=os.path.join(casa, "cache"),
+                        XDG_STATE_HOME=os.path.join(casa, "state"),
+                        XDG_RUNTIME_DIR=os.path.join(casa, "runtime"))
+        os.makedirs(ambiente["XDG_RUNTIME_DIR"], mode=0o700)
+        # One run of each first, to fill the file cache.
+        una_misura([editor], schermo, ambiente)
+        una_misura([nudo], schermo, ambiente)
+        tempi = {"editor": [], "nudo": []}
+        for _ in range(prove):
+            tempi["editor"].append(una_misura([editor], schermo, ambiente))
+            tempi["nudo"].append(una_misura([nudo], schermo, ambiente))
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+        shutil.rmtree(casa, ignore_errors=True)
+    me, mn = statistics.median(tempi["editor"]), statistics.median(tempi["nudo"])
+    for chi, valori in tempi.items():
+        print(f"{chi:6s} median {statistics.median(valori) * 1000:7.1f} ms  "
+              f"min {min(valori) * 1000:7.1f}  max {max(valori) * 1000:7.1f}  ({len(valori)} runs)")
+    print(f"start-up ratio editor/bare: {me / mn:.2f}")
+
+
+if __name__ == "__main__":
+    main()

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <set>
 
 namespace vendrisa
@@ -53,6 +54,7 @@ class Salvataggio : public ::testing::Test
 protected:
     void SetUp() override
     {
+        cache_ = std::make_unique<test::CacheTemporanea>(cartellaCache_ / "cache");
         vecchia_ = test::fixture("esempio.vd4");
         scheda_ = cartella_ / "scheda.vd4";
         test::ScriviFile(scheda_, vecchia_);
@@ -64,7 +66,14 @@ protected:
         EXPECT_EQ(cartella_.voci(), attesi);
     }
 
-    test::CartellaTemporanea cartella_;
+    std::set<std::string> copieInCache() const
+    {
+        const std::string copie = cartellaCache_ / "cache/vendrisa";
+        return ::access(copie.c_str(), F_OK) == 0 ? test::VociDi(copie) : std::set<std::string>{};
+    }
+
+    test::CartellaTemporanea cartella_, cartellaCache_;
+    std::unique_ptr<test::CacheTemporanea> cache_;
     std::string vecchia_;
     std::string scheda_;
 };
@@ -172,7 +181,7 @@ public:
 TEST_F(Salvataggio, PlantedSymlinkAtTemporaryNameIsNotFollowed)
 {
     const std::string vittima = cartella_ / "vittima";
-    const std::string piantato = cartella_ / ".scheda.vd4.PIANTA.tmp";
+    const std::string piantato = cartella_ / ".scheda.vd4.vendrisa-PIANTA.tmp";
     ASSERT_EQ(::symlink(vittima.c_str(), piantato.c_str()), 0);
     NomiPrevedibili op;
     SalvaFileSicuro(op, scheda_, "nuovo");
@@ -232,7 +241,7 @@ TEST_F(Salvataggio, InjectedFailuresLeaveOldCard)
         {"apri", EROFS, 5, "File access denied"},  // read-only file system
         {"scrivi", ENOSPC, 101, "Disk full"},      // full disk
         {"sincronizza", EDQUOT, 101, "Disk full"}, // quota hit on flush
-        {"chiudi", EIO, 29, "I/O error 29"},       {"rinomina", EACCES, 5, "File access denied"},
+        {"chiudi", EIO, 29, "I/O error 29: errore di input/output"},       {"rinomina", EACCES, 5, "File access denied"},
     };
     for (const auto& c : casi) {
         OperazioniConGuasto op;
@@ -252,22 +261,50 @@ TEST_F(Salvataggio, InjectedFailuresLeaveOldCard)
 }
 
 // Fail the Nth file operation of a save over an existing card, N = 1, 2, ... until a save
-// succeeds: every failure leaves the old card as it was and no temporary file behind.
+// succeeds: every failure leaves the old card as it was, no temporary file behind and no
+// copy in the cache. Over a card with a second hard link the save writes in place; a folder
+// that refuses access sends the atomic save there too, where it then succeeds.
 TEST_F(Salvataggio, AnomalyLoop)
 {
-    const std::vector<CasoGuasto> casi = {
-        {"", EIO, 29, "I/O error 29"},
-        {"", ENOSPC, 101, "Disk full"},
-        {"", EACCES, 5, "File access denied"},
+    struct Caso {
+        bool collegamento; // a second hard link: the in-place path
+        int errnoGuasto;
+        int codice;
+        const char* messaggio;
+        std::set<std::string> passi; // every one of them failed once
+    };
+    const std::set<std::string> atomico = {"statoLink",   "stato",      "accesso",
+                                           "apri",        "blocca",     "statoFd",
+                                           "scrivi",      "sincronizza", "cambiaModo",
+                                           "elencaAttributi", "duplica", "chiudi",
+                                           "rinomina"};
+    const std::set<std::string> sulPosto = {
+        "statoLink", "stato",  "accesso", "creaCartella", "apri",        "statoFd",
+        "blocca",    "leggi",  "scrivi",  "sincronizza",  "posiziona",   "tronca",
+        "chiudi",    "rinomina"};
+    const std::vector<Caso> casi = {
+        {false, EIO, 29, "I/O error 29: errore di input/output", atomico},
+        {false, ENOSPC, 101, "Disk full", atomico},
+        {false, EACCES, 5, "File access denied", {"statoLink", "stato", "accesso"}},
+        {true, EIO, 29, "I/O error 29: errore di input/output", sulPosto},
+        {true, ENOSPC, 101, "Disk full", sulPosto},
     };
     const std::string nuova = SerializzaScheda(schedaNuova());
+    const std::string altroNome = cartella_ / "altro.vd4";
     const int descrittori = descrittoriAperti();
     for (const auto& c : casi) {
+        SCOPED_TRACE(std::string(c.collegamento ? "in place, " : "atomic, ") + c.messaggio);
+        std::set<std::string> attesi = {"scheda.vd4"};
+        if (c.collegamento) {
+            test::ScriviFile(scheda_, vecchia_);
+            ASSERT_EQ(::link(scheda_.c_str(), altroNome.c_str()), 0);
+            attesi.insert("altro.vd4");
+        }
         std::set<std::string> guaste;
         bool riuscito = false;
         int n = 1;
-        for (; n < 100 && !riuscito; ++n) {
-            test::ScriviFile(scheda_, vecchia_);
+        for (; n < 200 && !riuscito; ++n) {
+            test::ScriviFile(scheda_, vecchia_); // through the open file: links stay
             OperazioniConGuasto op(n, c.errnoGuasto);
             SostituzioneOperazioni sostituzione(op);
             try {
@@ -280,15 +317,22 @@ TEST_F(Salvataggio, AnomalyLoop)
                 EXPECT_STREQ(e.what(), c.messaggio) << "N=" << n;
                 EXPECT_EQ(test::LeggiFile(scheda_), vecchia_)
                     << "N=" << n << " " << op.operazioneGuasta();
+                EXPECT_TRUE(copieInCache().empty()) << "N=" << n << " " << op.operazioneGuasta();
             }
-            soloFileAttesi();
+            soloFileAttesi(attesi);
         }
         ASSERT_TRUE(riuscito);
         EXPECT_EQ(test::LeggiFile(scheda_), nuova);
-        // Every step of the save was made to fail once.
-        EXPECT_EQ(guaste,
-                  (std::set<std::string>{"statoLink", "stato", "apri", "scrivi", "sincronizza",
-                                         "cambiaModo", "chiudi", "rinomina"}));
+        // Removing the copy after success is best effort; a copy left then is dropped by the
+        // next look, since the card holds what that save wrote.
+        EXPECT_EQ(RecuperaCopiaRimasta(OperazioniCorrenti(), scheda_), "");
+        EXPECT_TRUE(copieInCache().empty());
+        EXPECT_EQ(test::LeggiFile(scheda_), nuova);
+        if (c.collegamento) {
+            EXPECT_EQ(test::LeggiFile(altroNome), nuova);
+            ::unlink(altroNome.c_str());
+        }
+        EXPECT_EQ(guaste, c.passi);
     }
     EXPECT_EQ(descrittoriAperti(), descrittori) << "a failed save leaked a descriptor";
 }
@@ -372,12 +416,17 @@ TEST(ErroreIOCodici, ErrnoMappingAndMessages)
         {ENOSPC, 101, "Disk full"},
         {EDQUOT, 101, "Disk full"},
         {EFBIG, 101, "Disk full"},
-        {EIO, 29, "I/O error 29"},
-        {ELOOP, ELOOP, "I/O error 40"},
-        {EINTR, 1004, "I/O error 1004"},
-        {ENETUNREACH, 1101, "I/O error 1101"},
-        {EISCONN, 1106, "I/O error 1106"},
-        {ENETDOWN, 1100, "I/O error 1100"},
+        {EIO, 29, "I/O error 29: errore di input/output"},
+        {ELOOP, ELOOP, "I/O error 40: troppi livelli di collegamenti simbolici"},
+        {EINTR, 1004, "I/O error 1004: chiamata di sistema interrotta"},
+        {ENETUNREACH, 1101, "I/O error 1101: la rete non \xC3\xA8 raggiungibile"},
+        {EISCONN, 1106, "I/O error 1106: il socket di destinazione \xC3\xA8 gi\xC3\xA0 connesso"},
+        {ENETDOWN, 1100, "I/O error 1100: la rete non \xC3\xA8 attiva"},
+        // The explanation is the errno's, not that of the code it shares a number with.
+        {ESPIPE, 1029, "I/O error 1029: posizionamento non valido"},
+        {ENOMEM, ENOMEM, "I/O error 12: impossibile allocare memoria"},
+        {EBUSY, EBUSY, "I/O error 16: dispositivo o risorsa occupata"},
+        {ENXIO, ENXIO, "I/O error 6: dispositivo o indirizzo inesistente"},
     };
     for (const auto& c : casi) {
         const ErroreIO e = ErroreIO::daErrno(c.errnoValore);
@@ -387,6 +436,8 @@ TEST(ErroreIOCodici, ErrnoMappingAndMessages)
     EXPECT_EQ(ErroreIO::messaggioPerCodice(100), "Read beyond end of file");
     EXPECT_EQ(ErroreIO::messaggioPerCodice(106), "Invalid numeric input");
     EXPECT_EQ(ErroreIO::messaggioPerCodice(0), "I/O error 0");
+    // A code with no errno behind it that has an explanation keeps the bare text.
+    EXPECT_EQ(ErroreIO::messaggioPerCodice(999), "I/O error 999");
 }
 
 } // namespace

@@ -169,7 +169,7 @@ TEST_P(LinkPiantato, NonVieneSeguito)
 {
     CartellaTemporanea cartella, altrove;
     const std::string file = cartella / "scheda.vd4";
-    const std::string previsto = cartella / ".scheda.vd4.PREVISTO.tmp";
+    const std::string previsto = cartella / ".scheda.vd4.vendrisa-PREVISTO.tmp";
     const std::string vittima = altrove / "vittima";
     const std::string contenutoVittima = "da non toccare\n";
 
@@ -214,7 +214,7 @@ TEST_P(LinkPiantato, NonVieneSeguito)
         EXPECT_TRUE(ELink(previsto));
         EXPECT_EQ(DestinazioneLink(previsto), bersaglio);
     }
-    EXPECT_EQ(cartella.voci(), (std::set<std::string>{"scheda.vd4", ".scheda.vd4.PREVISTO.tmp"}));
+    EXPECT_EQ(cartella.voci(), (std::set<std::string>{"scheda.vd4", ".scheda.vd4.vendrisa-PREVISTO.tmp"}));
     EXPECT_NE(LeggiFile(file), vecchia);
 }
 

@@ -533,8 +533,8 @@ void scriviCopia(OperazioniFile& op, const std::string& cartella, const std::str
     Descrittore fd(op);
     for (int tentativo = 0;; ++tentativo) {
         temporaneo = nome + "." + op.suffissoCasuale() + ".tmp";
-        const int e = op.apri(temporaneo, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              0600, fd.fd());
+        const int e =
+            op.apri(temporaneo, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600, fd.fd());
         if (e == 0)
             break;
         if (e != EEXIST || tentativo >= 100)
@@ -612,8 +612,7 @@ void apriPerScrivereSulPosto(OperazioniFile& op, const std::string& percorso, De
 }
 
 // The copy of the file st (at percorso) left by a killed in-place save, if any.
-std::string recuperaCopia(OperazioniFile& op, const std::string& percorso,
-                          const struct stat& st)
+std::string recuperaCopia(OperazioniFile& op, const std::string& percorso, const struct stat& st)
 {
     const std::string cartella = CartellaCopie();
     if (cartella.empty())
@@ -657,8 +656,7 @@ std::string recuperaCopia(OperazioniFile& op, const std::string& percorso,
     if (copia.percorso != percorso) {
         struct stat sp {
         };
-        if (op.stato(copia.percorso, sp) != 0 || sp.st_dev != st.st_dev ||
-            sp.st_ino != st.st_ino)
+        if (op.stato(copia.percorso, sp) != 0 || sp.st_dev != st.st_dev || sp.st_ino != st.st_ino)
             return {};
     }
     std::string attuale;
@@ -730,8 +728,7 @@ void rimuoviTemporaneiRimasti(OperazioniFile& op, const std::string& cartella,
         return;
     for (const std::string& n : nomi) {
         if (n.size() != prefisso.size() + lunghezzaSuffisso + 4 ||
-            n.compare(0, prefisso.size(), prefisso) != 0 ||
-            n.compare(n.size() - 4, 4, ".tmp") != 0)
+            n.compare(0, prefisso.size(), prefisso) != 0 || n.compare(n.size() - 4, 4, ".tmp") != 0)
             continue;
         const std::string p = cartella + "/" + n;
         struct stat sl {
@@ -821,8 +818,7 @@ Esito salvaSostituendo(OperazioniFile& op, const std::string& destinazione,
         // The new file has the saver's group or the folder's.
         if (vecchio->st_gid != sf.st_gid) {
             if (const int e = senzaInterruzioni([&] {
-                    return op.cambiaProprietario(fd.get(), static_cast<uid_t>(-1),
-                                                 vecchio->st_gid);
+                    return op.cambiaProprietario(fd.get(), static_cast<uid_t>(-1), vecchio->st_gid);
                 }))
                 fallisci(e);
         }
@@ -886,8 +882,8 @@ std::string salva(OperazioniFile& op, const std::string& nomeFile, std::string_v
     controllaScrittura(op, destinazione, st);
     // A replacement would split hard links, change the owner or the group, or cannot be
     // made in a folder the saver may not write: write in place instead.
-    bool sulPosto = st.st_nlink > 1 || st.st_uid != ::geteuid() ||
-                    (::geteuid() != 0 && !nelGruppo(st.st_gid));
+    bool sulPosto =
+        st.st_nlink > 1 || st.st_uid != ::geteuid() || (::geteuid() != 0 && !nelGruppo(st.st_gid));
     if (!sulPosto) {
         const int ec = op.accesso(cartellaDi(destinazione), W_OK | X_OK);
         if (ec == EACCES || ec == EPERM)
@@ -927,8 +923,8 @@ std::string leggi(OperazioniFile& op, const std::string& nomeFile, size_t limite
         lanciaTroppoGrande(limite);
     std::string dati;
     bool oltre = false;
-    if (const int e = leggiTutto(op, fd.get(), limite, static_cast<size_t>(st.st_size) + 1, dati,
-                                 oltre))
+    if (const int e =
+            leggiTutto(op, fd.get(), limite, static_cast<size_t>(st.st_size) + 1, dati, oltre))
         lancia(e);
     if (oltre)
         lanciaTroppoGrande(limite);
@@ -1012,8 +1008,7 @@ std::string SalvaFileSicuro(const std::string& nomeFile, std::string_view dati)
     return SalvaFileSicuro(OperazioniCorrenti(), nomeFile, dati);
 }
 
-std::string SalvaFileSicuro(OperazioniFile& op, const std::string& nomeFile,
-                            std::string_view dati)
+std::string SalvaFileSicuro(OperazioniFile& op, const std::string& nomeFile, std::string_view dati)
 {
     try {
         return salva(op, nomeFile, dati);

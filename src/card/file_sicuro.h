@@ -29,10 +29,10 @@ public:
     virtual int statoFd(int fd, struct stat& st) = 0;
     virtual int leggi(int fd, char* buf, size_t n, size_t& letti) = 0;
     virtual int scrivi(int fd, const char* buf, size_t n, size_t& scritti) = 0;
-    virtual int posiziona(int fd, off_t posizione) = 0; // lseek from the start
-    virtual int tronca(int fd, off_t lunghezza) = 0;    // ftruncate
-    virtual int sincronizza(int fd) = 0;                // fsync
-    virtual int cambiaModo(int fd, mode_t modo) = 0;    // fchmod
+    virtual int posiziona(int fd, off_t posizione) = 0;                     // lseek from the start
+    virtual int tronca(int fd, off_t lunghezza) = 0;                        // ftruncate
+    virtual int sincronizza(int fd) = 0;                                    // fsync
+    virtual int cambiaModo(int fd, mode_t modo) = 0;                        // fchmod
     virtual int cambiaProprietario(int fd, uid_t utente, gid_t gruppo) = 0; // fchown
     // flock(LOCK_EX), waiting for it or not (EWOULDBLOCK when another holds it).
     virtual int blocca(int fd, bool attendi) = 0;
@@ -126,8 +126,7 @@ std::string DestinazioneReale(OperazioniFile& op, const std::string& nomeFile);
 // RecuperaCopiaRimasta). Returns its notice ("" when nothing was restored). Throws ErroreIO
 // (std::bad_alloc becomes code 12).
 std::string SalvaFileSicuro(const std::string& nomeFile, std::string_view dati);
-std::string SalvaFileSicuro(OperazioniFile& op, const std::string& nomeFile,
-                            std::string_view dati);
+std::string SalvaFileSicuro(OperazioniFile& op, const std::string& nomeFile, std::string_view dati);
 
 // The whole content of an existing regular file of at most limite bytes. Opened without
 // blocking; a folder gives code 5 "File access denied", anything else that is not a regular

@@ -158,8 +158,7 @@ int OperazioniConGuasto::leggiAttributo(const std::string& percorso, const std::
     return fallisce("leggiAttributo") ? errno_ : reali_.leggiAttributo(percorso, nome, valore);
 }
 
-int OperazioniConGuasto::scriviAttributo(int fd, const std::string& nome,
-                                         const std::string& valore)
+int OperazioniConGuasto::scriviAttributo(int fd, const std::string& nome, const std::string& valore)
 {
     return fallisce("scriviAttributo") ? errno_ : reali_.scriviAttributo(fd, nome, valore);
 }

@@ -241,7 +241,8 @@ TEST_F(Salvataggio, InjectedFailuresLeaveOldCard)
         {"apri", EROFS, 5, "File access denied"},  // read-only file system
         {"scrivi", ENOSPC, 101, "Disk full"},      // full disk
         {"sincronizza", EDQUOT, 101, "Disk full"}, // quota hit on flush
-        {"chiudi", EIO, 29, "I/O error 29: errore di input/output"},       {"rinomina", EACCES, 5, "File access denied"},
+        {"chiudi", EIO, 29, "I/O error 29: errore di input/output"},
+        {"rinomina", EACCES, 5, "File access denied"},
     };
     for (const auto& c : casi) {
         OperazioniConGuasto op;
@@ -273,15 +274,12 @@ TEST_F(Salvataggio, AnomalyLoop)
         const char* messaggio;
         std::set<std::string> passi; // every one of them failed once
     };
-    const std::set<std::string> atomico = {"statoLink",   "stato",      "accesso",
-                                           "apri",        "blocca",     "statoFd",
-                                           "scrivi",      "sincronizza", "cambiaModo",
-                                           "elencaAttributi", "duplica", "chiudi",
-                                           "rinomina"};
+    const std::set<std::string> atomico = {
+        "statoLink",   "stato",      "accesso",         "apri",    "blocca", "statoFd", "scrivi",
+        "sincronizza", "cambiaModo", "elencaAttributi", "duplica", "chiudi", "rinomina"};
     const std::set<std::string> sulPosto = {
-        "statoLink", "stato",  "accesso", "creaCartella", "apri",        "statoFd",
-        "blocca",    "leggi",  "scrivi",  "sincronizza",  "posiziona",   "tronca",
-        "chiudi",    "rinomina"};
+        "statoLink", "stato",  "accesso",     "creaCartella", "apri",   "statoFd", "blocca",
+        "leggi",     "scrivi", "sincronizza", "posiziona",    "tronca", "chiudi",  "rinomina"};
     const std::vector<Caso> casi = {
         {false, EIO, 29, "I/O error 29: errore di input/output", atomico},
         {false, ENOSPC, 101, "Disk full", atomico},

@@ -576,6 +576,22 @@ void scriviCopia(OperazioniFile& op, const std::string& cartella, const std::str
     }
 }
 
+// The temporary copies of a killed save of this same file. Called with the file's lock
+// held, which every save of it holds while it makes its copy: whatever is there is stale.
+void rimuoviCopieParziali(OperazioniFile& op, const std::string& cartella,
+                          const std::string& nome)
+{
+    std::vector<std::string> nomi;
+    if (op.elencaCartella(cartella, nomi))
+        return;
+    const std::string prefisso = nomeDi(nome) + ".";
+    for (const std::string& n : nomi) {
+        if (n.size() > prefisso.size() + 4 && n.compare(0, prefisso.size(), prefisso) == 0 &&
+            n.compare(n.size() - 4, 4, ".tmp") == 0)
+            op.rimuovi(cartella + "/" + n);
+    }
+}
+
 // Overwrites the open file with dati from its start, cuts it there, flushes it and reads it
 // back. 0 or the errno of the first failure (EIO when what was read back differs).
 int scriviSulPosto(OperazioniFile& op, int fd, std::string_view dati)
@@ -703,6 +719,7 @@ void salvaSulPosto(OperazioniFile& op, const std::string& destinazione, std::str
     if (oltre)
         lanciaTroppoGrande(LimiteFile);
     const std::string nome = percorsoCopia(cartella, st);
+    rimuoviCopieParziali(op, cartella, nome);
     scriviCopia(op, cartella, nome, copia);
 
     if (const int e = scriviSulPosto(op, fd.get(), dati)) {

@@ -335,6 +335,102 @@ TEST_F(Salvataggio, AnomalyLoop)
     EXPECT_EQ(descrittoriAperti(), descrittori) << "a failed save leaked a descriptor";
 }
 
+// Dies (throws past the save, which then cleans nothing up, as after SIGKILL) once the Nth
+// byte count of writing to the card has been written: the card is torn and the copy stays.
+class MorteAMeta : public OperazioniPosix
+{
+public:
+    struct Morto {
+    };
+    explicit MorteAMeta(std::string scheda) : scheda_(std::move(scheda)) {}
+    int apri(const std::string& percorso, int flag, mode_t modo, int& fd) override
+    {
+        const int e = OperazioniPosix::apri(percorso, flag, modo, fd);
+        if (e == 0 && percorso == scheda_ && (flag & O_ACCMODE) == O_RDWR)
+            fdScheda_ = fd;
+        return e;
+    }
+    int scrivi(int fd, const char* buf, size_t n, size_t& scritti) override
+    {
+        if (fd != fdScheda_ || !vivo)
+            return OperazioniPosix::scrivi(fd, buf, n, scritti);
+        vivo = false;
+        OperazioniPosix::scrivi(fd, buf, n / 2, scritti);
+        throw Morto{};
+    }
+    bool vivo = true;
+
+private:
+    std::string scheda_;
+    int fdScheda_ = -1;
+};
+
+// The next Open, Copy from or Save of a card whose in-place save died finds the copy,
+// restores the old card (the torn one does not verify) and says so; the copy is gone.
+TEST_F(Salvataggio, InPlaceSaveKilledHalfWayIsRestoredNextTime)
+{
+    const std::string altro = cartella_ / "altro.vd4";
+    ASSERT_EQ(::link(scheda_.c_str(), altro.c_str()), 0);
+    for (int prossimo = 0; prossimo < 3; ++prossimo) {
+        SCOPED_TRACE(prossimo);
+        test::ScriviFile(scheda_, vecchia_);
+        {
+            MorteAMeta op(scheda_);
+            SostituzioneOperazioni sostituzione(op);
+            EXPECT_THROW(ScriviScheda(scheda_, schedaNuova()), MorteAMeta::Morto);
+            ASSERT_FALSE(op.vivo);
+        }
+        ASSERT_NE(test::LeggiFile(scheda_), vecchia_) << "not torn";
+        ASSERT_EQ(copieInCache().size(), 1u);
+
+        std::string avviso;
+        if (prossimo == 0) {
+            const RisultatoLettura r = LeggiScheda(altro);
+            EXPECT_TRUE(r.ok());
+            EXPECT_EQ(r.scheda, LeggiSchedaDa(vecchia_).scheda);
+            avviso = r.avviso;
+        } else if (prossimo == 1) {
+            EXPECT_EQ(LeggiDatiScuola(scheda_, &avviso).valori[0], "SM");
+        } else {
+            avviso = ScriviScheda(scheda_, schedaNuova());
+        }
+        EXPECT_EQ(avviso, AvvisoRipristino);
+        EXPECT_EQ(avviso, "Un salvataggio di questo file era stato interrotto a met\xC3\xA0: "
+                          "\xC3\xA8 stato ripristinato il contenuto di prima dalla copia di "
+                          "sicurezza");
+        EXPECT_TRUE(copieInCache().empty());
+        EXPECT_EQ(test::LeggiFile(scheda_),
+                  prossimo == 2 ? SerializzaScheda(schedaNuova()) : vecchia_);
+        EXPECT_EQ(test::LeggiFile(altro), test::LeggiFile(scheda_));
+        // Once restored, nothing more to say.
+        EXPECT_EQ(LeggiScheda(scheda_).avviso, "");
+    }
+    soloFileAttesi({"scheda.vd4", "altro.vd4"});
+}
+
+// A copy is put back only through the name it was made for or a hard link of it. Once that
+// name leads to another file, the copy cannot tell its own file from one that got the same
+// inode number later, so nothing is written: here the torn card moved to a new name alone.
+TEST_F(Salvataggio, CopyOfAnotherFileIsNotRestored)
+{
+    const std::string altro = cartella_ / "altro.vd4";
+    ASSERT_EQ(::link(scheda_.c_str(), altro.c_str()), 0);
+    {
+        MorteAMeta op(scheda_);
+        SostituzioneOperazioni sostituzione(op);
+        EXPECT_THROW(ScriviScheda(scheda_, schedaNuova()), MorteAMeta::Morto);
+    }
+    ASSERT_EQ(copieInCache().size(), 1u);
+    const std::string nuovoNome = cartella_ / "spostata.vd4";
+    ASSERT_EQ(::rename(altro.c_str(), nuovoNome.c_str()), 0);
+    ASSERT_EQ(::unlink(scheda_.c_str()), 0);
+    test::ScriviFile(scheda_, "un altro file");
+    const std::string strappata = test::LeggiFile(nuovoNome);
+    EXPECT_EQ(LeggiScheda(nuovoNome).avviso, "");
+    EXPECT_EQ(test::LeggiFile(nuovoNome), strappata);
+    EXPECT_EQ(test::LeggiFile(scheda_), "un altro file");
+}
+
 TEST(LetturaFile, InputOutputFailures)
 {
     test::CartellaTemporanea cartella;

@@ -578,12 +578,11 @@ void scriviCopia(OperazioniFile& op, const std::string& cartella, const std::str
 
 // The temporary copies of a killed save of this same file. Called with the file's lock
 // held, which every save of it holds while it makes its copy: whatever is there is stale.
-void rimuoviCopieParziali(OperazioniFile& op, const std::string& cartella,
-                          const std::string& nome)
+void rimuoviCopieParziali(OperazioniFile& op, const std::string& cartella, const std::string& nome)
 {
     std::vector<std::string> nomi;
-    if (op.elencaCartella(cartella, nomi))
-        return;
+    if (const int e = op.elencaCartella(cartella, nomi))
+        lancia(e);
     const std::string prefisso = nomeDi(nome) + ".";
     for (const std::string& n : nomi) {
         if (n.size() > prefisso.size() + 4 && n.compare(0, prefisso.size(), prefisso) == 0 &&
@@ -764,6 +763,63 @@ void rimuoviTemporaneiRimasti(OperazioniFile& op, const std::string& cartella,
     }
 }
 
+// Writes the open temporary file, gives it the old file's attributes and renames it over the
+// target. False when an attribute cannot be given (the temporary file is gone then).
+template <typename Abbandona>
+bool scriviSostituto(OperazioniFile& op, const std::string& destinazione,
+                     const struct stat* vecchio, std::string_view dati, Descrittore& fd,
+                     Descrittore& blocco, const std::string& temporaneo, gid_t gruppoNuovo,
+                     Abbandona abbandona)
+{
+    if (const int e = scriviTutto(op, fd.get(), dati))
+        lancia(e);
+    if (const int e = op.sincronizza(fd.get()))
+        lancia(e);
+    if (vecchio) {
+        // The saver owns the old file; its group is one the saver may give (checked before).
+        // The new file has the saver's group or the folder's.
+        if (vecchio->st_gid != gruppoNuovo) {
+            if (const int e = senzaInterruzioni([&] {
+                    return op.cambiaProprietario(fd.get(), static_cast<uid_t>(-1), vecchio->st_gid);
+                }))
+                lancia(e);
+        }
+        if (const int e = senzaInterruzioni(
+                [&] { return op.cambiaModo(fd.get(), vecchio->st_mode & 07777); }))
+            lancia(e);
+        // The extended attributes carry the ACL: without them the ACL mask, which the old
+        // mode holds in its group bits, would become the owning group's access.
+        std::vector<std::string> nomi;
+        if (const int e = op.elencaAttributi(destinazione, nomi))
+            lancia(e);
+        for (const std::string& n : nomi) {
+            std::string valore;
+            const int el = op.leggiAttributo(destinazione, n, valore);
+            if (el == ENODATA)
+                continue;
+            if (el)
+                lancia(el);
+            if (op.scriviAttributo(fd.get(), n, valore)) {
+                abbandona();
+                return false;
+            }
+        }
+    }
+    // The lock outlives the writing descriptor until the rename is done.
+    if (const int e = op.duplica(fd.get(), blocco.fd()))
+        lancia(e);
+    if (const int e = fd.chiudiControllando())
+        lancia(e);
+    if (const int e = senzaInterruzioni([&] { return op.rinomina(temporaneo, destinazione); }))
+        lancia(e);
+
+    // Make the rename itself durable. The new content is already in place, so a failure here
+    // is not reported: the save has happened.
+    sincronizzaCartella(op, cartellaDi(destinazione));
+    blocco.chiudi();
+    return true;
+}
+
 enum class Esito { Fatto, SulPosto };
 
 // The atomic replacement. SulPosto when the old file's attributes cannot be given to the
@@ -821,57 +877,17 @@ Esito salvaSostituendo(OperazioniFile& op, const std::string& destinazione,
         op.rimuovi(temporaneo);
         blocco.chiudi();
     };
-    auto fallisci = [&](int e) {
+    bool fatto = false;
+    try {
+        fatto = scriviSostituto(op, destinazione, vecchio, dati, fd, blocco, temporaneo, sf.st_gid,
+                                abbandona);
+    } catch (...) {
+        // Whatever failed, even an allocation, the temporary file goes.
         abbandona();
-        lancia(e);
-    };
-
-    if (const int e = scriviTutto(op, fd.get(), dati))
-        fallisci(e);
-    if (const int e = op.sincronizza(fd.get()))
-        fallisci(e);
-    if (vecchio) {
-        // The saver owns the old file; its group is one the saver may give (checked before).
-        // The new file has the saver's group or the folder's.
-        if (vecchio->st_gid != sf.st_gid) {
-            if (const int e = senzaInterruzioni([&] {
-                    return op.cambiaProprietario(fd.get(), static_cast<uid_t>(-1), vecchio->st_gid);
-                }))
-                fallisci(e);
-        }
-        if (const int e = senzaInterruzioni(
-                [&] { return op.cambiaModo(fd.get(), vecchio->st_mode & 07777); }))
-            fallisci(e);
-        // The extended attributes carry the ACL: without them the ACL mask, which the old
-        // mode holds in its group bits, would become the owning group's access.
-        std::vector<std::string> nomi;
-        if (const int e = op.elencaAttributi(destinazione, nomi))
-            fallisci(e);
-        for (const std::string& n : nomi) {
-            std::string valore;
-            const int el = op.leggiAttributo(destinazione, n, valore);
-            if (el == ENODATA)
-                continue;
-            if (el)
-                fallisci(el);
-            if (op.scriviAttributo(fd.get(), n, valore)) {
-                abbandona();
-                return Esito::SulPosto;
-            }
-        }
+        throw;
     }
-    // The lock outlives the writing descriptor until the rename is done.
-    if (const int e = op.duplica(fd.get(), blocco.fd()))
-        fallisci(e);
-    if (const int e = fd.chiudiControllando())
-        fallisci(e);
-    if (const int e = senzaInterruzioni([&] { return op.rinomina(temporaneo, destinazione); }))
-        fallisci(e);
-
-    // Make the rename itself durable. The new content is already in place, so a failure here
-    // is not reported: the save has happened.
-    sincronizzaCartella(op, cartella);
-    blocco.chiudi();
+    if (!fatto)
+        return Esito::SulPosto;
     rimuoviTemporaneiRimasti(op, cartella, prefisso, kSuffisso);
     return Esito::Fatto;
 }

@@ -364,13 +364,13 @@ DatiScuola LeggiDatiScuolaDa(std::string_view dati)
 
 std::string ScriviScheda(const std::string& nomeFile, const Scheda& s)
 {
-    const ValoreNonScrivibile v = ControllaScrivibile(s);
-    if (v.presente)
-        throw ErroreIO(0, v.descrizione());
     // Values read from a file are taken whole, so a card over the limit could never be read
     // back.
     if (DimensioneScheda(s) > LimiteFile)
         throw ErroreIO(0, MessaggioSchedaTroppoGrande());
+    const ValoreNonScrivibile v = ControllaScrivibile(s);
+    if (v.presente)
+        throw ErroreIO(0, v.descrizione());
     try {
         const std::string dati = SerializzaScheda(s);
         return SalvaFileSicuro(nomeFile, dati);

@@ -9,6 +9,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -278,8 +279,9 @@ TEST_F(Salvataggio, AnomalyLoop)
         "statoLink",   "stato",      "accesso",         "apri",    "blocca", "statoFd", "scrivi",
         "sincronizza", "cambiaModo", "elencaAttributi", "duplica", "chiudi", "rinomina"};
     const std::set<std::string> sulPosto = {
-        "statoLink", "stato",  "accesso",     "creaCartella", "apri",   "statoFd", "blocca",
-        "leggi",     "scrivi", "sincronizza", "posiziona",    "tronca", "chiudi",  "rinomina"};
+        "statoLink",   "stato",     "accesso", "creaCartella", "elencaCartella",
+        "apri",        "statoFd",   "blocca",  "leggi",        "scrivi",
+        "sincronizza", "posiziona", "tronca",  "chiudi",       "rinomina"};
     const std::vector<Caso> casi = {
         {false, EIO, 29, "I/O error 29: errore di input/output", atomico},
         {false, ENOSPC, 101, "Disk full", atomico},
@@ -429,6 +431,153 @@ TEST_F(Salvataggio, CopyOfAnotherFileIsNotRestored)
     EXPECT_EQ(LeggiScheda(nuovoNome).avviso, "");
     EXPECT_EQ(test::LeggiFile(nuovoNome), strappata);
     EXPECT_EQ(test::LeggiFile(scheda_), "un altro file");
+}
+
+// EINTR from rename, fchmod or fchown is retried; from close() it is no failure (the
+// descriptor is gone on Linux, and the data were flushed before): the save succeeds.
+TEST_F(Salvataggio, InterruptedCallsAreNoFailure)
+{
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(scheda_.c_str(), 0, 65534), 0); // so that fchown is called
+    }
+    for (const char* operazione : {"rinomina", "cambiaModo", "cambiaProprietario", "chiudi"}) {
+        if (std::string(operazione) == "cambiaProprietario" && ::geteuid() != 0)
+            continue;
+        test::ScriviFile(scheda_, vecchia_);
+        OperazioniConGuasto op;
+        op.preparaPerNome(operazione, EINTR);
+        SostituzioneOperazioni sostituzione(op);
+        EXPECT_NO_THROW(ScriviScheda(scheda_, schedaNuova())) << operazione;
+        EXPECT_TRUE(op.guastoAvvenuto()) << operazione;
+        EXPECT_EQ(test::LeggiFile(scheda_), SerializzaScheda(schedaNuova())) << operazione;
+        soloFileAttesi();
+    }
+    OperazioniConGuasto op;
+    op.preparaPerNome("chiudi", EINTR);
+    SostituzioneOperazioni sostituzione(op);
+    EXPECT_TRUE(LeggiScheda(scheda_).ok());
+    EXPECT_TRUE(op.guastoAvvenuto());
+}
+
+// Giving the replacement the old file's group can fail: the save then fails before the old
+// card is replaced, instead of reporting success with the saver's group on the card.
+TEST_F(Salvataggio, FailedChownIsReportedAndReplacesNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a card a group it is not in";
+    ASSERT_EQ(::chown(scheda_.c_str(), 0, 65534), 0);
+    OperazioniConGuasto op;
+    op.preparaPerNome("cambiaProprietario", EPERM);
+    SostituzioneOperazioni sostituzione(op);
+    try {
+        ScriviScheda(scheda_, schedaNuova());
+        ADD_FAILURE() << "reported success";
+    } catch (const ErroreIO& e) {
+        EXPECT_EQ(e.codice(), 5);
+        EXPECT_STREQ(e.what(), "File access denied");
+    }
+    EXPECT_TRUE(op.guastoAvvenuto());
+    EXPECT_EQ(test::LeggiFile(scheda_), vecchia_);
+    struct stat st {
+    };
+    ASSERT_EQ(::stat(scheda_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, 65534u);
+    soloFileAttesi();
+}
+
+// Temporary files of killed saves of this card are removed by its next save; a live save's
+// (locked) one, another card's, a link and a name of another shape are left alone.
+TEST_F(Salvataggio, StaleTemporariesOfThisCardAreRemoved)
+{
+    const std::string rimasto = cartella_ / ".scheda.vd4.vendrisa-Ab3xYz.tmp";
+    const std::string vivo = cartella_ / ".scheda.vd4.vendrisa-Vivo01.tmp";
+    const std::string altraScheda = cartella_ / ".altra.vd4.vendrisa-Ab3xYz.tmp";
+    const std::string link = cartella_ / ".scheda.vd4.vendrisa-Link01.tmp";
+    const std::string forma = cartella_ / ".scheda.vd4.vendrisa-Lungo0123.tmp";
+    for (const auto& p : {rimasto, vivo, altraScheda, forma})
+        test::ScriviFile(p, "mezza scheda");
+    ASSERT_EQ(::symlink("scheda.vd4", link.c_str()), 0);
+    // A live save holds the lock on its own temporary file.
+    const int fd = ::open(vivo.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+
+    ScriviScheda(scheda_, schedaNuova());
+    ::close(fd);
+    EXPECT_EQ(test::LeggiFile(scheda_), SerializzaScheda(schedaNuova()));
+    soloFileAttesi({"scheda.vd4", ".scheda.vd4.vendrisa-Vivo01.tmp",
+                    ".altra.vd4.vendrisa-Ab3xYz.tmp", ".scheda.vd4.vendrisa-Link01.tmp",
+                    ".scheda.vd4.vendrisa-Lungo0123.tmp"});
+    // Once its save has ended, the next save removes it too.
+    ScriviScheda(scheda_, schedaNuova());
+    soloFileAttesi({"scheda.vd4", ".altra.vd4.vendrisa-Ab3xYz.tmp",
+                    ".scheda.vd4.vendrisa-Link01.tmp", ".scheda.vd4.vendrisa-Lungo0123.tmp"});
+}
+
+// The readers refuse a file over LimiteFile, so the writer refuses a card that would make
+// one, before touching the disk.
+TEST_F(Salvataggio, CardOverTheLimitIsRefused)
+{
+    Scheda s = schedaNuova();
+    s.righe(Campo::MCommenti) = {std::string(LimiteFile - DimensioneScheda(s) + 1, 'x')};
+    ASSERT_EQ(DimensioneScheda(s), LimiteFile + 1 + 2);
+    try {
+        ScriviScheda(scheda_, s);
+        ADD_FAILURE() << "saved";
+    } catch (const ErroreIO& e) {
+        EXPECT_EQ(e.codice(), 0);
+        EXPECT_STREQ(e.what(), "La scheda \xC3\xA8 troppo grande: il file supererebbe il "
+                               "limite di 256 MB");
+    }
+    EXPECT_EQ(test::LeggiFile(scheda_), vecchia_);
+    soloFileAttesi();
+    EXPECT_EQ(LimiteFile, size_t{256} << 20);
+}
+
+// Operations that run out of memory half-way (a std::bad_alloc from inside the file layer).
+class SenzaMemoria : public OperazioniPosix
+{
+public:
+    explicit SenzaMemoria(std::string operazione) : operazione_(std::move(operazione)) {}
+    int leggi(int fd, char* buf, size_t n, size_t& letti) override
+    {
+        if (operazione_ == "leggi")
+            throw std::bad_alloc();
+        return OperazioniPosix::leggi(fd, buf, n, letti);
+    }
+    int scrivi(int fd, const char* buf, size_t n, size_t& scritti) override
+    {
+        if (operazione_ == "scrivi")
+            throw std::bad_alloc();
+        return OperazioniPosix::scrivi(fd, buf, n, scritti);
+    }
+
+private:
+    std::string operazione_;
+};
+
+// Running out of memory is an input/output error of code 12 (so vd4 exits with 2), with no
+// descriptor and no temporary file left behind.
+TEST_F(Salvataggio, OutOfMemoryIsAnError)
+{
+    const int descrittori = descrittoriAperti();
+    for (const char* operazione : {"leggi", "scrivi"}) {
+        SenzaMemoria op(operazione);
+        SostituzioneOperazioni sostituzione(op);
+        try {
+            if (std::string(operazione) == "leggi")
+                LeggiScheda(scheda_);
+            else
+                ScriviScheda(scheda_, schedaNuova());
+            ADD_FAILURE() << operazione;
+        } catch (const ErroreIO& e) {
+            EXPECT_EQ(e.codice(), ENOMEM) << operazione;
+            EXPECT_STREQ(e.what(), "I/O error 12: impossibile allocare memoria");
+        }
+        EXPECT_EQ(test::LeggiFile(scheda_), vecchia_);
+        soloFileAttesi();
+    }
+    EXPECT_EQ(descrittoriAperti(), descrittori);
 }
 
 TEST(LetturaFile, InputOutputFailures)

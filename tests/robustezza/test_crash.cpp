@@ -217,9 +217,8 @@ void Uccisioni(bool sulPosto, int uccisioni)
     std::printf("%s, %d uccisioni: %d con la scheda di prima, %d con quella nuova, %d con un "
                 "file temporaneo rimasto, %d ripristinate dalla copia; %d salvataggi compiuti "
                 "dal figlio; vd4 check %d volte; un salvataggio di %zu byte: %.1f ms\n",
-                sulPosto ? "sul posto" : "per sostituzione", uccisioni, vecchia, nuova,
-                conRandagio, ripristinate, salvataggiCompiuti, controlliVd4,
-                byte[0].size(),
+                sulPosto ? "sul posto" : "per sostituzione", uccisioni, vecchia, nuova, conRandagio,
+                ripristinate, salvataggiCompiuti, controlliVd4, byte[0].size(),
                 std::chrono::duration<double, std::milli>(durataSalvataggio).count());
     // The delays are meant to land inside saves; if none did, the test proved nothing.
     EXPECT_GT(conRandagio + nuova, 0);

@@ -214,7 +214,8 @@ TEST_P(LinkPiantato, NonVieneSeguito)
         EXPECT_TRUE(ELink(previsto));
         EXPECT_EQ(DestinazioneLink(previsto), bersaglio);
     }
-    EXPECT_EQ(cartella.voci(), (std::set<std::string>{"scheda.vd4", ".scheda.vd4.vendrisa-PREVISTO.tmp"}));
+    EXPECT_EQ(cartella.voci(),
+              (std::set<std::string>{"scheda.vd4", ".scheda.vd4.vendrisa-PREVISTO.tmp"}));
     EXPECT_NE(LeggiFile(file), vecchia);
 }
 

@@ -211,20 +211,25 @@ TEST_F(Salvataggio, OntoAFolderOrIntoAMissingFolder)
     soloFileAttesi({"scheda.vd4", "cartella"});
 }
 
+// A read-only folder: a new card cannot be created there, but a writable card in it is
+// written in place (the replacement would need the folder). As root the bits of a folder do
+// not count; the table of hostile targets runs this case as another user.
 TEST_F(Salvataggio, RealReadOnlyFolder)
 {
     if (::geteuid() == 0)
-        GTEST_SKIP() << "root ignores permissions; the injected EACCES case covers this";
+        GTEST_SKIP() << "root ignores the folder's permissions";
     ASSERT_EQ(::chmod(cartella_.percorso().c_str(), 0555), 0);
     try {
-        ScriviScheda(scheda_, schedaNuova());
-        ADD_FAILURE() << "saved into a read-only folder";
+        ScriviScheda(cartella_ / "nuova.vd4", schedaNuova());
+        ADD_FAILURE() << "created a card in a read-only folder";
     } catch (const ErroreIO& e) {
         EXPECT_EQ(e.codice(), 5);
         EXPECT_STREQ(e.what(), "File access denied");
     }
+    EXPECT_NO_THROW(ScriviScheda(scheda_, schedaNuova()));
     ::chmod(cartella_.percorso().c_str(), 0755);
-    EXPECT_EQ(test::LeggiFile(scheda_), vecchia_);
+    EXPECT_EQ(test::LeggiFile(scheda_), SerializzaScheda(schedaNuova()));
+    EXPECT_TRUE(copieInCache().empty());
     soloFileAttesi();
 }
 

@@ -276,8 +276,8 @@ const CasoBersaglio kBersagli[] = {
      kSocket.c_str(), nullptr},
     {"Cartella", false, false, [](Ambiente& a) { ASSERT_EQ(::mkdir(a.scheda.c_str(), 0755), 0); },
      Esito::Rifiutato, Negato, nullptr},
-    // access() says yes to root: the bits decide.
-    {"SolaLetturaPerRoot", false, false, [](Ambiente& a) { ScriviVecchia(a, 0444); },
+    // access() says yes to root: for root the bits decide.
+    {"SolaLettura", false, false, [](Ambiente& a) { ScriviVecchia(a, 0444); },
      Esito::Rifiutato, Negato, nullptr},
     {"SolaLetturaDelProprietario", true, true,
      [](Ambiente& a) {

@@ -940,7 +940,14 @@ std::string leggi(OperazioniFile& op, const std::string& nomeFile, size_t limite
     if (op.stato(nomeFile, st) == 0) {
         if (!S_ISREG(st.st_mode))
             lanciaNonRegolare(st.st_mode);
-        const std::string a = recuperaCopia(op, nomeFile, st);
+        // A reader who may no longer write the file cannot put it back: it is read as it is.
+        std::string a;
+        try {
+            a = recuperaCopia(op, nomeFile, st);
+        } catch (const ErroreIO& e) {
+            if (e.codice() != 5)
+                throw;
+        }
         if (avviso)
             *avviso = a;
     }

@@ -277,8 +277,8 @@ const CasoBersaglio kBersagli[] = {
     {"Cartella", false, false, [](Ambiente& a) { ASSERT_EQ(::mkdir(a.scheda.c_str(), 0755), 0); },
      Esito::Rifiutato, Negato, nullptr},
     // access() says yes to root: for root the bits decide.
-    {"SolaLettura", false, false, [](Ambiente& a) { ScriviVecchia(a, 0444); },
-     Esito::Rifiutato, Negato, nullptr},
+    {"SolaLettura", false, false, [](Ambiente& a) { ScriviVecchia(a, 0444); }, Esito::Rifiutato,
+     Negato, nullptr},
     {"SolaLetturaDelProprietario", true, true,
      [](Ambiente& a) {
          CartellaDiNessuno(a, 0755);

@@ -9,11 +9,13 @@
 //   EMFILE, ENFILE                    -> 4   "Too many open files"
 //   EACCES, EPERM, EROFS, EISDIR      -> 5   "File access denied"
 //   ENOSPC, EDQUOT, EFBIG             -> 101 "Disk full"
-//   EIO                               -> 29  "I/O error 29"
+//   EIO                               -> 29  "I/O error 29: errore di input/output"
 //   any other e                       -> e, or 1000 + e when e is one of the table's own
-//                                        codes (2, 3, 4, 5, 100, 101, 106), so that an
+//                                        codes (2, 3, 4, 5, 29, 100, 101, 106), so that an
 //                                        unrelated errno never shows a misleading message.
-// Code 0 is used for a card that the file cannot hold; its message names the field.
+// A code without a text of its own shows "I/O error %d" followed by the system's
+// explanation in Italian, when there is one for the errno behind it.
+// Code 0 is used for a card that the file cannot hold; its message says why.
 
 #include <stdexcept>
 #include <string>
@@ -26,7 +28,8 @@ class ErroreIO : public std::runtime_error
 public:
     // Message from the code table: 2 "File not found", 3 "Invalid filename",
     // 4 "Too many open files", 5 "File access denied", 100 "Read beyond end of file",
-    // 101 "Disk full", 106 "Invalid numeric input", otherwise "I/O error %d".
+    // 101 "Disk full", 106 "Invalid numeric input", otherwise "I/O error %d" and the
+    // explanation (e.g. "I/O error 40: troppi livelli di collegamenti simbolici").
     explicit ErroreIO(int codice);
     ErroreIO(int codice, const std::string& messaggio);
 
@@ -36,6 +39,11 @@ public:
     // EMFILE/ENFILE 4, EACCES/EPERM/EROFS/EISDIR 5, ENOSPC/EDQUOT/EFBIG 101, ...).
     static int codiceDaErrno(int e);
     static ErroreIO daErrno(int e) { return ErroreIO(codiceDaErrno(e)); }
+    // The errno value behind a code without a text of its own (29 is EIO, 1000 + e is e,
+    // any other is itself); 0 for the codes of the table.
+    static int errnoDiCodice(int codice);
+    // Italian explanation of an errno value, "" when there is none.
+    static std::string spiegazione(int e);
 
 private:
     int codice_;

@@ -2,12 +2,21 @@
 
 #include "errore_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <random>
 
 namespace vendrisa
@@ -39,6 +48,11 @@ int OperazioniPosix::leggiLink(const std::string& percorso, std::string& destina
 int OperazioniPosix::stato(const std::string& percorso, struct stat& st)
 {
     return ::stat(percorso.c_str(), &st) == 0 ? 0 : errno;
+}
+
+int OperazioniPosix::accesso(const std::string& percorso, int modo)
+{
+    return ::faccessat(AT_FDCWD, percorso.c_str(), modo, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 int OperazioniPosix::apri(const std::string& percorso, int flag, mode_t modo, int& fd)
@@ -78,6 +92,20 @@ int OperazioniPosix::scrivi(int fd, const char* buf, size_t n, size_t& scritti)
     return 0;
 }
 
+int OperazioniPosix::posiziona(int fd, off_t posizione)
+{
+    return ::lseek(fd, posizione, SEEK_SET) == posizione ? 0 : errno;
+}
+
+int OperazioniPosix::tronca(int fd, off_t lunghezza)
+{
+    int r;
+    do {
+        r = ::ftruncate(fd, lunghezza);
+    } while (r < 0 && errno == EINTR);
+    return r == 0 ? 0 : errno;
+}
+
 int OperazioniPosix::sincronizza(int fd)
 {
     int r;
@@ -89,12 +117,35 @@ int OperazioniPosix::sincronizza(int fd)
 
 int OperazioniPosix::cambiaProprietario(int fd, uid_t utente, gid_t gruppo)
 {
-    return ::fchown(fd, utente, gruppo) == 0 ? 0 : errno;
+    int r;
+    do {
+        r = ::fchown(fd, utente, gruppo);
+    } while (r < 0 && errno == EINTR);
+    return r == 0 ? 0 : errno;
 }
 
 int OperazioniPosix::cambiaModo(int fd, mode_t modo)
 {
-    return ::fchmod(fd, modo) == 0 ? 0 : errno;
+    int r;
+    do {
+        r = ::fchmod(fd, modo);
+    } while (r < 0 && errno == EINTR);
+    return r == 0 ? 0 : errno;
+}
+
+int OperazioniPosix::blocca(int fd, bool attendi)
+{
+    int r;
+    do {
+        r = ::flock(fd, LOCK_EX | (attendi ? 0 : LOCK_NB));
+    } while (r < 0 && errno == EINTR);
+    return r == 0 ? 0 : errno;
+}
+
+int OperazioniPosix::duplica(int fd, int& copia)
+{
+    copia = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    return copia >= 0 ? 0 : errno;
 }
 
 // No retry on EINTR: on Linux the descriptor is gone whatever close() returns.
@@ -105,12 +156,85 @@ int OperazioniPosix::chiudi(int fd)
 
 int OperazioniPosix::rinomina(const std::string& da, const std::string& a)
 {
-    return ::rename(da.c_str(), a.c_str()) == 0 ? 0 : errno;
+    int r;
+    do {
+        r = ::rename(da.c_str(), a.c_str());
+    } while (r < 0 && errno == EINTR);
+    return r == 0 ? 0 : errno;
 }
 
 int OperazioniPosix::rimuovi(const std::string& percorso)
 {
     return ::unlink(percorso.c_str()) == 0 ? 0 : errno;
+}
+
+int OperazioniPosix::creaCartella(const std::string& percorso, mode_t modo)
+{
+    return ::mkdir(percorso.c_str(), modo) == 0 ? 0 : errno;
+}
+
+int OperazioniPosix::elencaCartella(const std::string& percorso, std::vector<std::string>& nomi)
+{
+    nomi.clear();
+    DIR* d = ::opendir(percorso.c_str());
+    if (!d)
+        return errno;
+    errno = 0;
+    while (const dirent* v = ::readdir(d)) {
+        if (std::strcmp(v->d_name, ".") != 0 && std::strcmp(v->d_name, "..") != 0)
+            nomi.emplace_back(v->d_name);
+    }
+    const int e = errno;
+    ::closedir(d);
+    return e;
+}
+
+int OperazioniPosix::elencaAttributi(const std::string& percorso, std::vector<std::string>& nomi)
+{
+    nomi.clear();
+    for (;;) {
+        const ssize_t n = ::listxattr(percorso.c_str(), nullptr, 0);
+        if (n < 0)
+            return errno == ENOTSUP ? 0 : errno;
+        std::string buf(static_cast<size_t>(n), '\0');
+        const ssize_t m = n == 0 ? 0 : ::listxattr(percorso.c_str(), &buf[0], buf.size());
+        if (m < 0) {
+            if (errno == ERANGE)
+                continue; // grew in between
+            return errno;
+        }
+        for (size_t i = 0; i < static_cast<size_t>(m);) {
+            const size_t fine = buf.find('\0', i);
+            nomi.push_back(buf.substr(i, fine - i));
+            i = fine == std::string::npos ? buf.size() : fine + 1;
+        }
+        return 0;
+    }
+}
+
+int OperazioniPosix::leggiAttributo(const std::string& percorso, const std::string& nome,
+                                    std::string& valore)
+{
+    for (;;) {
+        const ssize_t n = ::getxattr(percorso.c_str(), nome.c_str(), nullptr, 0);
+        if (n < 0)
+            return errno;
+        valore.assign(static_cast<size_t>(n), '\0');
+        const ssize_t m =
+            n == 0 ? 0 : ::getxattr(percorso.c_str(), nome.c_str(), &valore[0], valore.size());
+        if (m < 0) {
+            if (errno == ERANGE)
+                continue;
+            return errno;
+        }
+        valore.resize(static_cast<size_t>(m));
+        return 0;
+    }
+}
+
+int OperazioniPosix::scriviAttributo(int fd, const std::string& nome, const std::string& valore)
+{
+    return ::fsetxattr(fd, nome.c_str(), valore.data(), valore.size(), 0) == 0 ? 0 : errno;
 }
 
 std::string OperazioniPosix::suffissoCasuale()
@@ -162,16 +286,698 @@ std::string nomeDi(const std::string& percorso)
     throw ErroreIO::daErrno(e);
 }
 
-// Closes and removes a temporary file after a failure; errors here would only hide the
-// failure that matters.
-void abbandona(OperazioniFile& op, int fd, const std::string& temporaneo)
+// A descriptor closed when the scope ends; a failure of that close would only hide the
+// failure that matters, or comes after the data were flushed and checked.
+class Descrittore
 {
-    if (fd >= 0)
+public:
+    explicit Descrittore(OperazioniFile& op, int fd = -1) : op_(op), fd_(fd) {}
+    ~Descrittore() { chiudi(); }
+    Descrittore(const Descrittore&) = delete;
+    Descrittore& operator=(const Descrittore&) = delete;
+
+    int& fd() { return fd_; }
+    int get() const { return fd_; }
+    void chiudi()
+    {
+        if (fd_ >= 0)
+            op_.chiudi(fd_);
+        fd_ = -1;
+    }
+    // Closes and gives close()'s own result. EINTR is no failure: on Linux the descriptor is
+    // gone, and the data were flushed before.
+    int chiudiControllando()
+    {
+        const int e = op_.chiudi(fd_);
+        fd_ = -1;
+        return e == EINTR ? 0 : e;
+    }
+
+private:
+    OperazioniFile& op_;
+    int fd_;
+};
+
+// Retries an operation that EINTR interrupted before it did anything.
+template <typename F> int senzaInterruzioni(F f)
+{
+    int e;
+    do {
+        e = f();
+    } while (e == EINTR);
+    return e;
+}
+
+const char* tipoDi(mode_t m)
+{
+    if (S_ISFIFO(m))
+        return "una FIFO";
+    if (S_ISCHR(m))
+        return "un dispositivo a caratteri";
+    if (S_ISBLK(m))
+        return "un dispositivo a blocchi";
+    if (S_ISSOCK(m))
+        return "un socket";
+    return "un file speciale";
+}
+
+// Writing to or reading from anything but a regular file would empty a device, block on a
+// FIFO or read without end.
+[[noreturn]] void lanciaNonRegolare(mode_t m)
+{
+    if (S_ISDIR(m))
+        lancia(EISDIR);
+    throw ErroreIO(5, std::string("File access denied: non \xC3\xA8 un file regolare ma ") +
+                          tipoDi(m));
+}
+
+[[noreturn]] void lanciaTroppoGrande(size_t limite)
+{
+    throw ErroreIO(0, "Il file \xC3\xA8 troppo grande: supera il limite di " +
+                          std::to_string(limite >> 20) + " MB");
+}
+
+int scriviTutto(OperazioniFile& op, int fd, std::string_view dati)
+{
+    size_t fatto = 0;
+    while (fatto < dati.size()) {
+        size_t n = 0;
+        int e = op.scrivi(fd, dati.data() + fatto, dati.size() - fatto, n);
+        if (e == 0 && n == 0)
+            e = EIO;
+        if (e)
+            return e;
+        fatto += n;
+    }
+    return 0;
+}
+
+// Reads to the end, at most limite bytes; *oltre tells that there was more.
+int leggiTutto(OperazioniFile& op, int fd, size_t limite, size_t iniziale, std::string& dati,
+               bool& oltre)
+{
+    oltre = false;
+    // One byte more than expected, so that the end shows up without growing the buffer.
+    dati.resize(std::min(std::max<size_t>(iniziale, 64 * 1024), limite + 1));
+    size_t usati = 0;
+    for (;;) {
+        if (usati == dati.size()) {
+            if (usati > limite) {
+                oltre = true;
+                dati.clear();
+                return 0;
+            }
+            dati.resize(std::min(dati.size() * 2, limite + 1));
+        }
+        size_t n = 0;
+        if (const int e = op.leggi(fd, &dati[usati], dati.size() - usati, n))
+            return e;
+        if (n == 0)
+            break;
+        usati += n;
+    }
+    if (usati > limite) {
+        oltre = true;
+        dati.clear();
+        return 0;
+    }
+    dati.resize(usati);
+    return 0;
+}
+
+uint64_t impronta(std::string_view d)
+{
+    uint64_t h = 1469598103934665603ull; // FNV-1a
+    for (unsigned char c : d) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+void sincronizzaCartella(OperazioniFile& op, const std::string& cartella)
+{
+    int fd = -1;
+    if (op.apri(cartella, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, fd) == 0) {
+        op.sincronizza(fd);
         op.chiudi(fd);
-    op.rimuovi(temporaneo);
+    }
+}
+
+bool nelGruppo(gid_t g)
+{
+    if (g == ::getegid())
+        return true;
+    const int n = ::getgroups(0, nullptr);
+    if (n <= 0)
+        return false;
+    std::vector<gid_t> gruppi(static_cast<size_t>(n));
+    const int m = ::getgroups(n, gruppi.data());
+    return std::find(gruppi.begin(), gruppi.begin() + std::max(m, 0), g) !=
+           gruppi.begin() + std::max(m, 0);
+}
+
+// Refuses a file that the saver may not write. access() answers yes to root whatever the
+// bits (it only sees a read-only file system), so for root the bits are tested: a file that
+// nobody may write is not written by root either.
+void controllaScrittura(OperazioniFile& op, const std::string& percorso, const struct stat& st)
+{
+    if (const int e = op.accesso(percorso, W_OK))
+        lancia(e);
+    if (::geteuid() == 0 && (st.st_mode & 0222) == 0)
+        lancia(EACCES);
+}
+
+// ---- Copies for the in-place save -------------------------------------------------------
+
+constexpr const char* kFirmaCopia = "VENDRISA-COPIA 1";
+
+std::string percorsoCopia(const std::string& cartella, const struct stat& st)
+{
+    char nome[64];
+    std::snprintf(nome, sizeof nome, "/ripristino-%llx-%llx",
+                  static_cast<unsigned long long>(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    return cartella + nome;
+}
+
+struct Copia {
+    std::string percorso; // of the file it belongs to
+    uint64_t lunghezzaNuovo = 0, improntaNuovo = 0;
+    std::string vecchio;
+};
+
+std::string testoCopia(const Copia& c)
+{
+    char riga[160];
+    std::snprintf(riga, sizeof riga, "%s %zu %016llx %llu %016llx %zu\n", kFirmaCopia,
+                  c.vecchio.size(), static_cast<unsigned long long>(impronta(c.vecchio)),
+                  static_cast<unsigned long long>(c.lunghezzaNuovo),
+                  static_cast<unsigned long long>(c.improntaNuovo), c.percorso.size());
+    std::string t = riga;
+    t += c.percorso;
+    t += '\n';
+    t += c.vecchio;
+    return t;
+}
+
+// False for anything but a whole copy as testoCopia writes it.
+bool leggiCopia(const std::string& t, Copia& c)
+{
+    const size_t fine = t.find('\n');
+    if (fine == std::string::npos || fine > 150)
+        return false;
+    const std::string riga = t.substr(0, fine);
+    char firma[32] = {}, versione[8] = {};
+    unsigned long long lv = 0, iv = 0, ln = 0, in = 0, lp = 0;
+    if (std::sscanf(riga.c_str(), "%31s %7s %llu %llx %llu %llx %llu", firma, versione, &lv, &iv,
+                    &ln, &in, &lp) != 7 ||
+        std::string(firma) + " " + versione != kFirmaCopia)
+        return false;
+    const size_t inizio = fine + 1;
+    if (lp > t.size() - inizio || t.size() - inizio - lp < 1 || t[inizio + lp] != '\n')
+        return false;
+    c.percorso = t.substr(inizio, lp);
+    c.vecchio = t.substr(inizio + lp + 1);
+    c.lunghezzaNuovo = ln;
+    c.improntaNuovo = in;
+    return c.vecchio.size() == lv && impronta(c.vecchio) == iv;
+}
+
+// Makes the cache folder (and the base one) private to the user if missing, and refuses one
+// that is not the user's own folder.
+void preparaCartellaCopie(OperazioniFile& op, const std::string& cartella)
+{
+    const std::string base = cartellaDi(cartella);
+    const int eb = op.creaCartella(base, 0700);
+    if (eb && eb != EEXIST)
+        lancia(eb);
+    const int ec = op.creaCartella(cartella, 0700);
+    if (ec && ec != EEXIST)
+        lancia(ec);
+    struct stat st {
+    };
+    if (const int e = op.statoLink(cartella, st))
+        lancia(e);
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        lancia(EACCES);
+}
+
+// Writes the copy under a temporary name, flushes it, reads it back and only then gives it
+// its name, so that a copy found under its name is always whole.
+void scriviCopia(OperazioniFile& op, const std::string& cartella, const std::string& nome,
+                 const Copia& c)
+{
+    const std::string testo = testoCopia(c);
+    std::string temporaneo;
+    Descrittore fd(op);
+    for (int tentativo = 0;; ++tentativo) {
+        temporaneo = nome + "." + op.suffissoCasuale() + ".tmp";
+        const int e =
+            op.apri(temporaneo, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600, fd.fd());
+        if (e == 0)
+            break;
+        if (e != EEXIST || tentativo >= 100)
+            lancia(e);
+    }
+    auto fallisci = [&](int e) {
+        fd.chiudi();
+        op.rimuovi(temporaneo);
+        lancia(e);
+    };
+    if (const int e = scriviTutto(op, fd.get(), testo))
+        fallisci(e);
+    if (const int e = op.sincronizza(fd.get()))
+        fallisci(e);
+    std::string riletto;
+    bool oltre = false;
+    if (const int e = op.posiziona(fd.get(), 0))
+        fallisci(e);
+    if (const int e = leggiTutto(op, fd.get(), testo.size(), testo.size() + 1, riletto, oltre))
+        fallisci(e);
+    if (oltre || riletto != testo)
+        fallisci(EIO);
+    if (const int e = fd.chiudiControllando())
+        fallisci(e);
+    if (const int e = senzaInterruzioni([&] { return op.rinomina(temporaneo, nome); })) {
+        op.rimuovi(temporaneo);
+        lancia(e);
+    }
+    // The copy must be on disk under its name before the file is touched.
+    Descrittore fdCartella(op);
+    int e = op.apri(cartella, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, fdCartella.fd());
+    if (e == 0)
+        e = op.sincronizza(fdCartella.get());
+    if (e == 0)
+        e = fdCartella.chiudiControllando();
+    if (e) {
+        op.rimuovi(nome);
+        lancia(e);
+    }
+}
+
+// The temporary copies of a killed save of this same file. Called with the file's lock
+// held, which every save of it holds while it makes its copy: whatever is there is stale.
+void rimuoviCopieParziali(OperazioniFile& op, const std::string& cartella, const std::string& nome)
+{
+    std::vector<std::string> nomi;
+    if (const int e = op.elencaCartella(cartella, nomi))
+        lancia(e);
+    const std::string prefisso = nomeDi(nome) + ".";
+    for (const std::string& n : nomi) {
+        if (n.size() > prefisso.size() + 4 && n.compare(0, prefisso.size(), prefisso) == 0 &&
+            n.compare(n.size() - 4, 4, ".tmp") == 0)
+            op.rimuovi(cartella + "/" + n);
+    }
+}
+
+// Overwrites the open file with dati from its start, cuts it there, flushes it and reads it
+// back. 0 or the errno of the first failure (EIO when what was read back differs).
+int scriviSulPosto(OperazioniFile& op, int fd, std::string_view dati)
+{
+    if (const int e = op.posiziona(fd, 0))
+        return e;
+    if (const int e = scriviTutto(op, fd, dati))
+        return e;
+    if (const int e = op.tronca(fd, static_cast<off_t>(dati.size())))
+        return e;
+    if (const int e = op.sincronizza(fd))
+        return e;
+    if (const int e = op.posiziona(fd, 0))
+        return e;
+    std::string riletto;
+    bool oltre = false;
+    if (const int e = leggiTutto(op, fd, dati.size(), dati.size() + 1, riletto, oltre))
+        return e;
+    return !oltre && riletto == dati ? 0 : EIO;
+}
+
+// Opens an existing regular file for the in-place write and takes its lock.
+void apriPerScrivereSulPosto(OperazioniFile& op, const std::string& percorso, Descrittore& fd,
+                             struct stat& st)
+{
+    if (const int e = op.apri(percorso, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0, fd.fd()))
+        lancia(e);
+    if (const int e = op.statoFd(fd.get(), st))
+        lancia(e);
+    if (!S_ISREG(st.st_mode))
+        lanciaNonRegolare(st.st_mode);
+    if (const int e = op.blocca(fd.get(), true))
+        lancia(e);
+}
+
+// The copy of the file st (at percorso) left by a killed in-place save, if any.
+std::string recuperaCopia(OperazioniFile& op, const std::string& percorso, const struct stat& st)
+{
+    const std::string cartella = CartellaCopie();
+    if (cartella.empty())
+        return {};
+    const std::string nome = percorsoCopia(cartella, st);
+    struct stat sc {
+    };
+    const int ec = op.statoLink(nome, sc);
+    if (ec == ENOENT || ec == ENOTDIR)
+        return {};
+    if (ec)
+        lancia(ec);
+    if (!S_ISREG(sc.st_mode))
+        return {};
+
+    Descrittore fd(op);
+    struct stat sf {
+    };
+    apriPerScrivereSulPosto(op, percorso, fd, sf);
+    if (sf.st_dev != st.st_dev || sf.st_ino != st.st_ino)
+        return {};
+    // Under the lock: a save that was running may have finished and removed it.
+    Copia copia;
+    {
+        Descrittore fc(op);
+        const int ea = op.apri(nome, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0, fc.fd());
+        if (ea == ENOENT)
+            return {};
+        if (ea)
+            lancia(ea);
+        std::string testo;
+        bool oltre = false;
+        if (const int e = leggiTutto(op, fc.get(), LimiteFile + 64 * 1024,
+                                     static_cast<size_t>(sc.st_size) + 1, testo, oltre))
+            lancia(e);
+        if (oltre || !leggiCopia(testo, copia))
+            return {}; // not one of ours: leave it alone
+    }
+    // The inode number may since have gone to another file: the copy is this file's only if
+    // the name it was made for still leads here.
+    if (copia.percorso != percorso) {
+        struct stat sp {
+        };
+        if (op.stato(copia.percorso, sp) != 0 || sp.st_dev != st.st_dev || sp.st_ino != st.st_ino)
+            return {};
+    }
+    std::string attuale;
+    bool oltre = false;
+    if (const int e = leggiTutto(op, fd.get(), LimiteFile, static_cast<size_t>(sf.st_size) + 1,
+                                 attuale, oltre))
+        lancia(e);
+    const bool nuovo = !oltre && attuale.size() == copia.lunghezzaNuovo &&
+                       impronta(attuale) == copia.improntaNuovo;
+    const bool vecchio = !oltre && attuale == copia.vecchio;
+    std::string avviso;
+    if (!nuovo && !vecchio) {
+        if (const int e = scriviSulPosto(op, fd.get(), copia.vecchio))
+            lancia(e);
+        avviso = AvvisoRipristino;
+    }
+    op.rimuovi(nome);
+    sincronizzaCartella(op, cartella);
+    return avviso;
+}
+
+// ---- The two save paths -----------------------------------------------------------------
+
+void salvaSulPosto(OperazioniFile& op, const std::string& destinazione, std::string_view dati)
+{
+    const std::string cartella = CartellaCopie();
+    if (cartella.empty())
+        throw ErroreIO(2, "File not found: manca la cartella per la copia di sicurezza "
+                          "(XDG_CACHE_HOME e HOME non sono impostate)");
+    preparaCartellaCopie(op, cartella);
+
+    Descrittore fd(op);
+    struct stat st {
+    };
+    apriPerScrivereSulPosto(op, destinazione, fd, st);
+    Copia copia;
+    copia.percorso = destinazione;
+    copia.lunghezzaNuovo = dati.size();
+    copia.improntaNuovo = impronta(dati);
+    bool oltre = false;
+    if (const int e = leggiTutto(op, fd.get(), LimiteFile, static_cast<size_t>(st.st_size) + 1,
+                                 copia.vecchio, oltre))
+        lancia(e);
+    if (oltre)
+        lanciaTroppoGrande(LimiteFile);
+    const std::string nome = percorsoCopia(cartella, st);
+    rimuoviCopieParziali(op, cartella, nome);
+    scriviCopia(op, cartella, nome, copia);
+
+    if (const int e = scriviSulPosto(op, fd.get(), dati)) {
+        // Put the old content back now; if even that fails, the copy stays for the next
+        // Open or Save of this file.
+        if (scriviSulPosto(op, fd.get(), copia.vecchio) == 0) {
+            op.rimuovi(nome);
+            sincronizzaCartella(op, cartella);
+        }
+        lancia(e);
+    }
+    op.rimuovi(nome);
+    sincronizzaCartella(op, cartella);
+}
+
+// Stale temporaries of this file: our own name pattern, regular files of ours that no live
+// save holds locked. A lock held by the temporary itself tells a live save from a dead one.
+void rimuoviTemporaneiRimasti(OperazioniFile& op, const std::string& cartella,
+                              const std::string& prefisso, size_t lunghezzaSuffisso)
+{
+    std::vector<std::string> nomi;
+    if (op.elencaCartella(cartella, nomi))
+        return;
+    for (const std::string& n : nomi) {
+        if (n.size() != prefisso.size() + lunghezzaSuffisso + 4 ||
+            n.compare(0, prefisso.size(), prefisso) != 0 || n.compare(n.size() - 4, 4, ".tmp") != 0)
+            continue;
+        const std::string p = cartella + "/" + n;
+        struct stat sl {
+        };
+        if (op.statoLink(p, sl) || !S_ISREG(sl.st_mode) || sl.st_uid != ::geteuid())
+            continue;
+        Descrittore fd(op);
+        if (op.apri(p, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0, fd.fd()))
+            continue;
+        struct stat sf {
+        };
+        if (op.blocca(fd.get(), false) || op.statoFd(fd.get(), sf) || op.statoLink(p, sl) ||
+            sf.st_dev != sl.st_dev || sf.st_ino != sl.st_ino)
+            continue;
+        op.rimuovi(p);
+    }
+}
+
+// Writes the open temporary file, gives it the old file's attributes and renames it over the
+// target. False when an attribute cannot be given (the temporary file is gone then).
+template <typename Abbandona>
+bool scriviSostituto(OperazioniFile& op, const std::string& destinazione,
+                     const struct stat* vecchio, std::string_view dati, Descrittore& fd,
+                     Descrittore& blocco, const std::string& temporaneo, gid_t gruppoNuovo,
+                     Abbandona abbandona)
+{
+    if (const int e = scriviTutto(op, fd.get(), dati))
+        lancia(e);
+    if (const int e = op.sincronizza(fd.get()))
+        lancia(e);
+    if (vecchio) {
+        // The saver owns the old file; its group is one the saver may give (checked before).
+        // The new file has the saver's group or the folder's.
+        if (vecchio->st_gid != gruppoNuovo) {
+            if (const int e = senzaInterruzioni([&] {
+                    return op.cambiaProprietario(fd.get(), static_cast<uid_t>(-1), vecchio->st_gid);
+                }))
+                lancia(e);
+        }
+        if (const int e = senzaInterruzioni(
+                [&] { return op.cambiaModo(fd.get(), vecchio->st_mode & 07777); }))
+            lancia(e);
+        // The extended attributes carry the ACL: without them the ACL mask, which the old
+        // mode holds in its group bits, would become the owning group's access.
+        std::vector<std::string> nomi;
+        if (const int e = op.elencaAttributi(destinazione, nomi))
+            lancia(e);
+        for (const std::string& n : nomi) {
+            std::string valore;
+            const int el = op.leggiAttributo(destinazione, n, valore);
+            if (el == ENODATA)
+                continue;
+            if (el)
+                lancia(el);
+            if (op.scriviAttributo(fd.get(), n, valore)) {
+                abbandona();
+                return false;
+            }
+        }
+    }
+    // The lock outlives the writing descriptor until the rename is done.
+    if (const int e = op.duplica(fd.get(), blocco.fd()))
+        lancia(e);
+    if (const int e = fd.chiudiControllando())
+        lancia(e);
+    if (const int e = senzaInterruzioni([&] { return op.rinomina(temporaneo, destinazione); }))
+        lancia(e);
+
+    // Make the rename itself durable. The new content is already in place, so a failure here
+    // is not reported: the save has happened.
+    sincronizzaCartella(op, cartellaDi(destinazione));
+    blocco.chiudi();
+    return true;
+}
+
+enum class Esito { Fatto, SulPosto };
+
+// The atomic replacement. SulPosto when the old file's attributes cannot be given to the
+// replacement (nothing has changed then).
+Esito salvaSostituendo(OperazioniFile& op, const std::string& destinazione,
+                       const struct stat* vecchio, std::string_view dati)
+{
+    const std::string cartella = cartellaDi(destinazione);
+    std::string base = nomeDi(destinazione);
+    const std::string marca = ".vendrisa-";
+    // Keep the temporary name within NAME_MAX: "." base marca XXXXXX ".tmp".
+    constexpr size_t kSuffisso = 6;
+    const size_t massimo = NAME_MAX - 1 - marca.size() - kSuffisso - 4;
+    if (base.size() > massimo)
+        base.resize(massimo);
+    const std::string prefisso = "." + base + marca;
+
+    // A new file gets 0666 less the umask from open() itself; an existing file's bits are
+    // put back with fchmod once the content is written.
+    const mode_t modoCreazione = vecchio ? 0600 : 0666;
+    std::string temporaneo;
+    Descrittore fd(op);
+    struct stat sf {
+    };
+    for (int tentativo = 0;; ++tentativo) {
+        temporaneo = cartella + "/" + prefisso + op.suffissoCasuale() + ".tmp";
+        const int e = op.apri(temporaneo, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              modoCreazione, fd.fd());
+        if (e == EEXIST && tentativo < 100)
+            continue;
+        if (e)
+            lancia(e);
+        // Locked for its whole life. Another save's cleaning may have caught it between the
+        // creation and the lock: it is then gone or going, and another name is taken.
+        const int eb = op.blocca(fd.get(), false);
+        if (eb == EWOULDBLOCK && tentativo < 100) {
+            fd.chiudi();
+            continue;
+        }
+        const int es = eb ? eb : op.statoFd(fd.get(), sf);
+        if (es) {
+            fd.chiudi();
+            op.rimuovi(temporaneo);
+            lancia(es);
+        }
+        if (sf.st_nlink == 0 && tentativo < 100) {
+            fd.chiudi();
+            continue;
+        }
+        break;
+    }
+    Descrittore blocco(op);
+    auto abbandona = [&]() {
+        fd.chiudi();
+        op.rimuovi(temporaneo);
+        blocco.chiudi();
+    };
+    bool fatto = false;
+    try {
+        fatto = scriviSostituto(op, destinazione, vecchio, dati, fd, blocco, temporaneo, sf.st_gid,
+                                abbandona);
+    } catch (...) {
+        // Whatever failed, even an allocation, the temporary file goes.
+        abbandona();
+        throw;
+    }
+    if (!fatto)
+        return Esito::SulPosto;
+    rimuoviTemporaneiRimasti(op, cartella, prefisso, kSuffisso);
+    return Esito::Fatto;
+}
+
+std::string salva(OperazioniFile& op, const std::string& nomeFile, std::string_view dati)
+{
+    if (nomeFile.empty())
+        lancia(ENOENT);
+    const std::string destinazione = DestinazioneReale(op, nomeFile);
+
+    struct stat st {
+    };
+    const int es = op.stato(destinazione, st);
+    const bool esiste = es == 0;
+    if (es && es != ENOENT)
+        lancia(es);
+    if (!esiste) {
+        salvaSostituendo(op, destinazione, nullptr, dati);
+        return {};
+    }
+    if (!S_ISREG(st.st_mode))
+        lanciaNonRegolare(st.st_mode);
+
+    const std::string avviso = recuperaCopia(op, destinazione, st);
+    controllaScrittura(op, destinazione, st);
+    // A replacement would split hard links, change the owner or the group, or cannot be
+    // made in a folder the saver may not write: write in place instead.
+    bool sulPosto =
+        st.st_nlink > 1 || st.st_uid != ::geteuid() || (::geteuid() != 0 && !nelGruppo(st.st_gid));
+    if (!sulPosto) {
+        const int ec = op.accesso(cartellaDi(destinazione), W_OK | X_OK);
+        if (ec == EACCES || ec == EPERM)
+            sulPosto = true;
+        else if (ec)
+            lancia(ec);
+    }
+    if (sulPosto || salvaSostituendo(op, destinazione, &st, dati) == Esito::SulPosto)
+        salvaSulPosto(op, destinazione, dati);
+    return avviso;
+}
+
+std::string leggi(OperazioniFile& op, const std::string& nomeFile, size_t limite,
+                  std::string* avviso)
+{
+    if (nomeFile.empty())
+        lancia(ENOENT);
+    // Refuse what is not a regular file before opening it: opening some devices does things.
+    struct stat st {
+    };
+    if (op.stato(nomeFile, st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            lanciaNonRegolare(st.st_mode);
+        // A reader who may no longer write the file cannot put it back: it is read as it is.
+        std::string a;
+        try {
+            a = recuperaCopia(op, nomeFile, st);
+        } catch (const ErroreIO& e) {
+            if (e.codice() != 5)
+                throw;
+        }
+        if (avviso)
+            *avviso = a;
+    }
+    Descrittore fd(op);
+    // Without O_NONBLOCK a FIFO swapped in meanwhile would block the open until a writer came.
+    if (const int e = op.apri(nomeFile, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0, fd.fd()))
+        lancia(e);
+    if (const int e = op.statoFd(fd.get(), st))
+        lancia(e);
+    if (!S_ISREG(st.st_mode))
+        lanciaNonRegolare(st.st_mode);
+    if (st.st_size > 0 && static_cast<uint64_t>(st.st_size) > limite)
+        lanciaTroppoGrande(limite);
+    std::string dati;
+    bool oltre = false;
+    if (const int e =
+            leggiTutto(op, fd.get(), limite, static_cast<size_t>(st.st_size) + 1, dati, oltre))
+        lancia(e);
+    if (oltre)
+        lanciaTroppoGrande(limite);
+    if (const int e = fd.chiudiControllando())
+        lancia(e);
+    return dati;
 }
 
 } // namespace
+
+const char* const AvvisoRipristino =
+    "Un salvataggio di questo file era stato interrotto a met\xC3\xA0: \xC3\xA8 stato "
+    "ripristinato il contenuto di prima dalla copia di sicurezza";
 
 OperazioniFile& OperazioniCorrenti()
 {
@@ -181,6 +987,31 @@ OperazioniFile& OperazioniCorrenti()
 void ImpostaOperazioni(OperazioniFile* op)
 {
     correnti = op;
+}
+
+std::string CartellaCopie()
+{
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && xdg[0] == '/')
+        return std::string(xdg) + "/vendrisa";
+    const char* casa = std::getenv("HOME");
+    if (casa && casa[0] == '/')
+        return std::string(casa) + "/.cache/vendrisa";
+    return {};
+}
+
+std::string RecuperaCopiaRimasta(OperazioniFile& op, const std::string& nomeFile)
+{
+    try {
+        const std::string destinazione = DestinazioneReale(op, nomeFile);
+        struct stat st {
+        };
+        if (op.stato(destinazione, st) != 0 || !S_ISREG(st.st_mode))
+            return {};
+        return recuperaCopia(op, destinazione, st);
+    } catch (const std::bad_alloc&) {
+        lancia(ENOMEM);
+    }
 }
 
 // ---- Safe save --------------------------------------------------------------------------
@@ -212,144 +1043,35 @@ std::string DestinazioneReale(OperazioniFile& op, const std::string& nomeFile)
     lancia(ELOOP);
 }
 
-void SalvaFileSicuro(const std::string& nomeFile, std::string_view dati)
+std::string SalvaFileSicuro(const std::string& nomeFile, std::string_view dati)
 {
-    SalvaFileSicuro(OperazioniCorrenti(), nomeFile, dati);
+    return SalvaFileSicuro(OperazioniCorrenti(), nomeFile, dati);
 }
 
-void SalvaFileSicuro(OperazioniFile& op, const std::string& nomeFile, std::string_view dati)
+std::string SalvaFileSicuro(OperazioniFile& op, const std::string& nomeFile, std::string_view dati)
 {
-    if (nomeFile.empty())
-        lancia(ENOENT);
-    const std::string destinazione = DestinazioneReale(op, nomeFile);
-
-    struct stat st {
-    };
-    const int es = op.stato(destinazione, st);
-    const bool esiste = es == 0;
-    if (es && es != ENOENT)
-        lancia(es);
-    if (esiste && S_ISDIR(st.st_mode))
-        lancia(EISDIR);
-
-    const std::string cartella = cartellaDi(destinazione);
-    std::string base = nomeDi(destinazione);
-    // Keep the temporary name within NAME_MAX: "." base "." XXXXXX ".tmp".
-    constexpr size_t kMaxBase = NAME_MAX - 1 - 1 - 6 - 4;
-    if (base.size() > kMaxBase)
-        base.resize(kMaxBase);
-
-    // A new file gets 0666 less the umask from open() itself; an existing file's bits
-    // are put back with fchmod once the content is written.
-    const mode_t modoCreazione = esiste ? 0600 : 0666;
-    std::string temporaneo;
-    int fd = -1;
-    for (int tentativo = 0;; ++tentativo) {
-        temporaneo = cartella + "/." + base + "." + op.suffissoCasuale() + ".tmp";
-        const int e = op.apri(temporaneo, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              modoCreazione, fd);
-        if (e == 0)
-            break;
-        if (e != EEXIST || tentativo >= 100)
-            lancia(e);
-    }
-
-    size_t fatto = 0;
-    while (fatto < dati.size()) {
-        size_t n = 0;
-        int e = op.scrivi(fd, dati.data() + fatto, dati.size() - fatto, n);
-        if (e == 0 && n == 0)
-            e = EIO;
-        if (e) {
-            abbandona(op, fd, temporaneo);
-            lancia(e);
-        }
-        fatto += n;
-    }
-    if (const int e = op.sincronizza(fd)) {
-        abbandona(op, fd, temporaneo);
-        lancia(e);
-    }
-    if (esiste) {
-        // The replacement belongs to whoever owned the card (possible only for root, who
-        // may be saving someone else's card); for anyone else it stays the saver's own.
-        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
-            op.cambiaProprietario(fd, st.st_uid, st.st_gid);
-        if (const int e = op.cambiaModo(fd, st.st_mode & 07777)) {
-            abbandona(op, fd, temporaneo);
-            lancia(e);
-        }
-    }
-    if (const int e = op.chiudi(fd)) {
-        abbandona(op, -1, temporaneo);
-        lancia(e);
-    }
-    if (const int e = op.rinomina(temporaneo, destinazione)) {
-        abbandona(op, -1, temporaneo);
-        lancia(e);
-    }
-
-    // Make the rename itself durable. The new card is already in place, so a failure here
-    // is not reported: the save has happened.
-    int fdCartella = -1;
-    if (op.apri(cartella, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, fdCartella) == 0) {
-        op.sincronizza(fdCartella);
-        op.chiudi(fdCartella);
+    try {
+        return salva(op, nomeFile, dati);
+    } catch (const std::bad_alloc&) {
+        lancia(ENOMEM);
     }
 }
 
 // ---- Whole-file read --------------------------------------------------------------------
 
-std::string LeggiFileIntero(const std::string& nomeFile)
+std::string LeggiFileIntero(const std::string& nomeFile, size_t limite, std::string* avviso)
 {
-    return LeggiFileIntero(OperazioniCorrenti(), nomeFile);
+    return LeggiFileIntero(OperazioniCorrenti(), nomeFile, limite, avviso);
 }
 
-std::string LeggiFileIntero(OperazioniFile& op, const std::string& nomeFile)
+std::string LeggiFileIntero(OperazioniFile& op, const std::string& nomeFile, size_t limite,
+                            std::string* avviso)
 {
-    if (nomeFile.empty())
-        lancia(ENOENT);
-    int fd = -1;
-    if (const int e = op.apri(nomeFile, O_RDONLY | O_CLOEXEC, 0, fd))
-        lancia(e);
-    struct stat st {
-    };
-    if (const int e = op.statoFd(fd, st)) {
-        op.chiudi(fd);
-        lancia(e);
-    }
-    if (S_ISDIR(st.st_mode)) {
-        op.chiudi(fd);
-        lancia(EISDIR);
-    }
-    // One byte more than the size, so that the end shows up without growing the buffer.
-    size_t capacita = 64 * 1024;
-    if (S_ISREG(st.st_mode) && st.st_size > 0)
-        capacita = static_cast<size_t>(st.st_size) + 1;
-    std::string dati;
-    size_t usati = 0;
     try {
-        dati.resize(capacita);
-        for (;;) {
-            if (usati == dati.size())
-                dati.resize(dati.size() * 2);
-            size_t n = 0;
-            if (const int e = op.leggi(fd, &dati[usati], dati.size() - usati, n)) {
-                op.chiudi(fd);
-                lancia(e);
-            }
-            if (n == 0)
-                break;
-            usati += n;
-        }
+        return leggi(op, nomeFile, limite, avviso);
     } catch (const std::bad_alloc&) {
-        op.chiudi(fd);
         lancia(ENOMEM);
     }
-    dati.resize(usati);
-    if (const int e = op.chiudi(fd))
-        lancia(e);
-    return dati;
 }
 
 } // namespace vendrisa

@@ -6,8 +6,10 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vendrisa
 {
@@ -21,16 +23,30 @@ public:
     virtual int statoLink(const std::string& percorso, struct stat& st) = 0; // lstat
     virtual int leggiLink(const std::string& percorso, std::string& destinazione) = 0;
     virtual int stato(const std::string& percorso, struct stat& st) = 0; // stat
+    // faccessat with the effective ids (which says yes to root whatever the bits).
+    virtual int accesso(const std::string& percorso, int modo) = 0;
     virtual int apri(const std::string& percorso, int flag, mode_t modo, int& fd) = 0;
     virtual int statoFd(int fd, struct stat& st) = 0;
     virtual int leggi(int fd, char* buf, size_t n, size_t& letti) = 0;
     virtual int scrivi(int fd, const char* buf, size_t n, size_t& scritti) = 0;
-    virtual int sincronizza(int fd) = 0;             // fsync
-    virtual int cambiaModo(int fd, mode_t modo) = 0; // fchmod
+    virtual int posiziona(int fd, off_t posizione) = 0;                     // lseek from the start
+    virtual int tronca(int fd, off_t lunghezza) = 0;                        // ftruncate
+    virtual int sincronizza(int fd) = 0;                                    // fsync
+    virtual int cambiaModo(int fd, mode_t modo) = 0;                        // fchmod
     virtual int cambiaProprietario(int fd, uid_t utente, gid_t gruppo) = 0; // fchown
+    // flock(LOCK_EX), waiting for it or not (EWOULDBLOCK when another holds it).
+    virtual int blocca(int fd, bool attendi) = 0;
+    virtual int duplica(int fd, int& copia) = 0; // F_DUPFD_CLOEXEC
     virtual int chiudi(int fd) = 0;
     virtual int rinomina(const std::string& da, const std::string& a) = 0;
     virtual int rimuovi(const std::string& percorso) = 0; // unlink
+    virtual int creaCartella(const std::string& percorso, mode_t modo) = 0;
+    virtual int elencaCartella(const std::string& percorso, std::vector<std::string>& nomi) = 0;
+    // Extended attributes (the ACL among them) of a file, and setting one on a descriptor.
+    virtual int elencaAttributi(const std::string& percorso, std::vector<std::string>& nomi) = 0;
+    virtual int leggiAttributo(const std::string& percorso, const std::string& nome,
+                               std::string& valore) = 0;
+    virtual int scriviAttributo(int fd, const std::string& nome, const std::string& valore) = 0;
     // Random part of a temporary file name.
     virtual std::string suffissoCasuale() = 0;
 };
@@ -42,16 +58,27 @@ public:
     int statoLink(const std::string& percorso, struct stat& st) override;
     int leggiLink(const std::string& percorso, std::string& destinazione) override;
     int stato(const std::string& percorso, struct stat& st) override;
+    int accesso(const std::string& percorso, int modo) override;
     int apri(const std::string& percorso, int flag, mode_t modo, int& fd) override;
     int statoFd(int fd, struct stat& st) override;
     int leggi(int fd, char* buf, size_t n, size_t& letti) override;
     int scrivi(int fd, const char* buf, size_t n, size_t& scritti) override;
+    int posiziona(int fd, off_t posizione) override;
+    int tronca(int fd, off_t lunghezza) override;
     int sincronizza(int fd) override;
     int cambiaModo(int fd, mode_t modo) override;
     int cambiaProprietario(int fd, uid_t utente, gid_t gruppo) override;
+    int blocca(int fd, bool attendi) override;
+    int duplica(int fd, int& copia) override;
     int chiudi(int fd) override;
     int rinomina(const std::string& da, const std::string& a) override;
     int rimuovi(const std::string& percorso) override;
+    int creaCartella(const std::string& percorso, mode_t modo) override;
+    int elencaCartella(const std::string& percorso, std::vector<std::string>& nomi) override;
+    int elencaAttributi(const std::string& percorso, std::vector<std::string>& nomi) override;
+    int leggiAttributo(const std::string& percorso, const std::string& nome,
+                       std::string& valore) override;
+    int scriviAttributo(int fd, const std::string& nome, const std::string& valore) override;
     std::string suffissoCasuale() override;
 };
 
@@ -70,19 +97,59 @@ public:
     SostituzioneOperazioni& operator=(const SostituzioneOperazioni&) = delete;
 };
 
+// The largest file the card layer reads or writes whole: 256 MiB.
+constexpr size_t LimiteFile = size_t{256} << 20;
+
 // The file a save to nomeFile really writes: symbolic links are followed to the file they
 // name (which may not exist yet), so that saving through a link keeps the link.
 std::string DestinazioneReale(OperazioniFile& op, const std::string& nomeFile);
 
-// Replaces the whole content of nomeFile with dati, or leaves the old file untouched: the
-// bytes go to a temporary file created exclusively in the same folder, are flushed to disk
-// and renamed over the target. The old file's permission bits are kept (a new file gets
-// 0666 less the umask). Throws ErroreIO.
-void SalvaFileSicuro(const std::string& nomeFile, std::string_view dati);
-void SalvaFileSicuro(OperazioniFile& op, const std::string& nomeFile, std::string_view dati);
+// Replaces the whole content of nomeFile with dati, or leaves the old file untouched.
+// Refused before anything is written (ErroreIO): an existing target that is not a regular
+// file, and one whose own permission bits do not let the saver write it ("File access
+// denied").
+//
+// Atomic path (a new file, or one the saver owns, with one link, in a folder the saver may
+// write): the bytes go to a temporary file ".NAME.vendrisa-XXXXXX.tmp" created exclusively
+// in the same folder and locked for as long as it lives; it gets the old file's group,
+// permission bits and extended attributes (ACL included), is flushed to disk and renamed
+// over the target. A new file gets 0666 less the umask. Afterwards the stale temporaries
+// of earlier saves of the same file that were killed (unlocked ones) are removed.
+//
+// In-place path (more than one hard link, a folder the saver may not write, a file of
+// another owner or of a group the saver cannot give, attributes that cannot be copied):
+// a verified copy of the old content goes to the user's cache folder first, then the file
+// is overwritten, truncated, flushed and read back; the copy is removed only after that,
+// and put back at once when any step fails.
+//
+// Before either path a copy left by a killed in-place save of this file is looked at (see
+// RecuperaCopiaRimasta). Returns its notice ("" when nothing was restored). Throws ErroreIO
+// (std::bad_alloc becomes code 12).
+std::string SalvaFileSicuro(const std::string& nomeFile, std::string_view dati);
+std::string SalvaFileSicuro(OperazioniFile& op, const std::string& nomeFile, std::string_view dati);
 
-// The whole content of an existing regular file. Throws ErroreIO (a folder gives code 5).
-std::string LeggiFileIntero(const std::string& nomeFile);
-std::string LeggiFileIntero(OperazioniFile& op, const std::string& nomeFile);
+// The whole content of an existing regular file of at most limite bytes. Opened without
+// blocking; a folder gives code 5 "File access denied", anything else that is not a regular
+// file (FIFO, device, socket) is refused with a message that says what it is, and a file
+// over the limit with a message that gives it. A copy left by a killed in-place save is
+// looked at first (its notice goes to *avviso when given). Throws ErroreIO (std::bad_alloc
+// becomes code 12).
+std::string LeggiFileIntero(const std::string& nomeFile, size_t limite = LimiteFile,
+                            std::string* avviso = nullptr);
+std::string LeggiFileIntero(OperazioniFile& op, const std::string& nomeFile,
+                            size_t limite = LimiteFile, std::string* avviso = nullptr);
+
+// The user's cache folder for the copies of the in-place save: $XDG_CACHE_HOME/vendrisa, or
+// $HOME/.cache/vendrisa; "" when neither is set to an absolute path.
+std::string CartellaCopie();
+
+// When a copy of nomeFile left by a killed in-place save is in the cache folder: if the
+// file holds neither the content that save was writing nor the old one, the old content is
+// written back; then the copy is removed. Returns the notice when something was restored,
+// "" otherwise. Throws ErroreIO.
+std::string RecuperaCopiaRimasta(OperazioniFile& op, const std::string& nomeFile);
+
+// The notice RecuperaCopiaRimasta returns.
+extern const char* const AvvisoRipristino;
 
 } // namespace vendrisa

@@ -4,6 +4,7 @@
 #include "file_sicuro.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -270,7 +271,7 @@ ValoreNonScrivibile ControllaScrivibile(const Scheda& s)
     return v;
 }
 
-std::string SerializzaScheda(const Scheda& s)
+size_t DimensioneScheda(const Scheda& s)
 {
     size_t totale = 0;
     for (std::string_view r : kIntestazione)
@@ -283,9 +284,19 @@ std::string SerializzaScheda(const Scheda& s)
             totale += r.size() + 2;
     }
     totale += kFine.size() + 2;
+    return totale;
+}
 
+std::string MessaggioSchedaTroppoGrande()
+{
+    return "La scheda \xC3\xA8 troppo grande: il file supererebbe il limite di " +
+           std::to_string(LimiteFile >> 20) + " MB";
+}
+
+std::string SerializzaScheda(const Scheda& s)
+{
     std::string out;
-    out.reserve(totale);
+    out.reserve(DimensioneScheda(s));
     auto riga = [&out](std::string_view r) {
         out.append(r);
         out.append(kFineRiga);
@@ -351,22 +362,39 @@ DatiScuola LeggiDatiScuolaDa(std::string_view dati)
     return d;
 }
 
-void ScriviScheda(const std::string& nomeFile, const Scheda& s)
+std::string ScriviScheda(const std::string& nomeFile, const Scheda& s)
 {
+    // Values read from a file are taken whole, so a card over the limit could never be read
+    // back.
+    if (DimensioneScheda(s) > LimiteFile)
+        throw ErroreIO(0, MessaggioSchedaTroppoGrande());
     const ValoreNonScrivibile v = ControllaScrivibile(s);
     if (v.presente)
         throw ErroreIO(0, v.descrizione());
-    SalvaFileSicuro(nomeFile, SerializzaScheda(s));
+    try {
+        const std::string dati = SerializzaScheda(s);
+        return SalvaFileSicuro(nomeFile, dati);
+    } catch (const std::bad_alloc&) {
+        throw ErroreIO::daErrno(ENOMEM);
+    }
 }
 
 RisultatoLettura LeggiScheda(const std::string& nomeFile)
 {
-    return LeggiSchedaDa(LeggiFileIntero(nomeFile));
+    std::string avviso;
+    const std::string dati = LeggiFileIntero(nomeFile, LimiteFile, &avviso);
+    try {
+        RisultatoLettura r = LeggiSchedaDa(dati);
+        r.avviso = std::move(avviso);
+        return r;
+    } catch (const std::bad_alloc&) {
+        throw ErroreIO::daErrno(ENOMEM);
+    }
 }
 
-DatiScuola LeggiDatiScuola(const std::string& nomeFile)
+DatiScuola LeggiDatiScuola(const std::string& nomeFile, std::string* avviso)
 {
-    return LeggiDatiScuolaDa(LeggiFileIntero(nomeFile));
+    return LeggiDatiScuolaDa(LeggiFileIntero(nomeFile, LimiteFile, avviso));
 }
 
 } // namespace vendrisa

@@ -36,6 +36,9 @@ struct ErroreFormato {
 struct RisultatoLettura {
     Scheda scheda; // meaningful only when !errore
     ErroreFormato errore;
+    // Set when the file was first restored from the copy of a killed in-place save
+    // (AvvisoRipristino); the caller tells the user.
+    std::string avviso;
     bool ok() const { return !errore; }
 };
 
@@ -49,17 +52,25 @@ struct ValoreNonScrivibile {
 // the file.
 ValoreNonScrivibile ControllaScrivibile(const Scheda& s);
 
-// In-memory forms.
+// The size of the file ScriviScheda writes for s.
+size_t DimensioneScheda(const Scheda& s);
+// The message with which ScriviScheda refuses a card over LimiteFile (code 0).
+std::string MessaggioSchedaTroppoGrande();
+
+// In-memory forms. Allocation failures leave as std::bad_alloc.
 std::string SerializzaScheda(const Scheda& s); // exact bytes ScriviScheda writes
 RisultatoLettura LeggiSchedaDa(std::string_view dati);
 DatiScuola LeggiDatiScuolaDa(std::string_view dati);
 
-// File forms. Input/output failures throw ErroreIO. ScriviScheda refuses (ErroreIO with
-// code 0 and a message naming the field) a card that ControllaScrivibile rejects, before
-// touching the disk; it writes to a temporary file in the target's folder, flushes it and
-// renames it over the target, so the old card survives any failure.
-void ScriviScheda(const std::string& nomeFile, const Scheda& s);
+// File forms. Input/output failures throw ErroreIO, and so does running out of memory
+// (code 12). ScriviScheda refuses (ErroreIO with code 0) a card that ControllaScrivibile
+// rejects (the message names the field) and one whose file would pass LimiteFile, before
+// touching the disk, since the readers refuse such a file; it writes through
+// SalvaFileSicuro, so the old card survives any failure, and returns its notice ("" unless
+// a torn card was first restored). The readers refuse what SalvaFileSicuro's reading side
+// refuses (not a regular file, over LimiteFile).
+std::string ScriviScheda(const std::string& nomeFile, const Scheda& s);
 RisultatoLettura LeggiScheda(const std::string& nomeFile);
-DatiScuola LeggiDatiScuola(const std::string& nomeFile);
+DatiScuola LeggiDatiScuola(const std::string& nomeFile, std::string* avviso = nullptr);
 
 } // namespace vendrisa

@@ -51,6 +51,11 @@ int OperazioniConGuasto::stato(const std::string& percorso, struct stat& st)
     return fallisce("stato") ? errno_ : reali_.stato(percorso, st);
 }
 
+int OperazioniConGuasto::accesso(const std::string& percorso, int modo)
+{
+    return fallisce("accesso") ? errno_ : reali_.accesso(percorso, modo);
+}
+
 int OperazioniConGuasto::apri(const std::string& percorso, int flag, mode_t modo, int& fd)
 {
     if (fallisce("apri")) {
@@ -75,6 +80,16 @@ int OperazioniConGuasto::scrivi(int fd, const char* buf, size_t n, size_t& scrit
     return fallisce("scrivi") ? errno_ : reali_.scrivi(fd, buf, n, scritti);
 }
 
+int OperazioniConGuasto::posiziona(int fd, off_t posizione)
+{
+    return fallisce("posiziona") ? errno_ : reali_.posiziona(fd, posizione);
+}
+
+int OperazioniConGuasto::tronca(int fd, off_t lunghezza)
+{
+    return fallisce("tronca") ? errno_ : reali_.tronca(fd, lunghezza);
+}
+
 int OperazioniConGuasto::sincronizza(int fd)
 {
     return fallisce("sincronizza") ? errno_ : reali_.sincronizza(fd);
@@ -88,6 +103,20 @@ int OperazioniConGuasto::cambiaProprietario(int fd, uid_t utente, gid_t gruppo)
 int OperazioniConGuasto::cambiaModo(int fd, mode_t modo)
 {
     return fallisce("cambiaModo") ? errno_ : reali_.cambiaModo(fd, modo);
+}
+
+int OperazioniConGuasto::blocca(int fd, bool attendi)
+{
+    return fallisce("blocca") ? errno_ : reali_.blocca(fd, attendi);
+}
+
+int OperazioniConGuasto::duplica(int fd, int& copia)
+{
+    if (fallisce("duplica")) {
+        copia = -1;
+        return errno_;
+    }
+    return reali_.duplica(fd, copia);
 }
 
 int OperazioniConGuasto::chiudi(int fd)
@@ -105,6 +134,33 @@ int OperazioniConGuasto::rinomina(const std::string& da, const std::string& a)
 int OperazioniConGuasto::rimuovi(const std::string& percorso)
 {
     return fallisce("rimuovi") ? errno_ : reali_.rimuovi(percorso);
+}
+
+int OperazioniConGuasto::creaCartella(const std::string& percorso, mode_t modo)
+{
+    return fallisce("creaCartella") ? errno_ : reali_.creaCartella(percorso, modo);
+}
+
+int OperazioniConGuasto::elencaCartella(const std::string& percorso, std::vector<std::string>& nomi)
+{
+    return fallisce("elencaCartella") ? errno_ : reali_.elencaCartella(percorso, nomi);
+}
+
+int OperazioniConGuasto::elencaAttributi(const std::string& percorso,
+                                         std::vector<std::string>& nomi)
+{
+    return fallisce("elencaAttributi") ? errno_ : reali_.elencaAttributi(percorso, nomi);
+}
+
+int OperazioniConGuasto::leggiAttributo(const std::string& percorso, const std::string& nome,
+                                        std::string& valore)
+{
+    return fallisce("leggiAttributo") ? errno_ : reali_.leggiAttributo(percorso, nome, valore);
+}
+
+int OperazioniConGuasto::scriviAttributo(int fd, const std::string& nome, const std::string& valore)
+{
+    return fallisce("scriviAttributo") ? errno_ : reali_.scriviAttributo(fd, nome, valore);
 }
 
 // Not an operation on the disk: never fails, not counted.

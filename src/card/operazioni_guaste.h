@@ -26,16 +26,27 @@ public:
     int statoLink(const std::string& percorso, struct stat& st) override;
     int leggiLink(const std::string& percorso, std::string& destinazione) override;
     int stato(const std::string& percorso, struct stat& st) override;
+    int accesso(const std::string& percorso, int modo) override;
     int apri(const std::string& percorso, int flag, mode_t modo, int& fd) override;
     int statoFd(int fd, struct stat& st) override;
     int leggi(int fd, char* buf, size_t n, size_t& letti) override;
     int scrivi(int fd, const char* buf, size_t n, size_t& scritti) override;
+    int posiziona(int fd, off_t posizione) override;
+    int tronca(int fd, off_t lunghezza) override;
     int sincronizza(int fd) override;
     int cambiaModo(int fd, mode_t modo) override;
     int cambiaProprietario(int fd, uid_t utente, gid_t gruppo) override;
+    int blocca(int fd, bool attendi) override;
+    int duplica(int fd, int& copia) override;
     int chiudi(int fd) override;
     int rinomina(const std::string& da, const std::string& a) override;
     int rimuovi(const std::string& percorso) override;
+    int creaCartella(const std::string& percorso, mode_t modo) override;
+    int elencaCartella(const std::string& percorso, std::vector<std::string>& nomi) override;
+    int elencaAttributi(const std::string& percorso, std::vector<std::string>& nomi) override;
+    int leggiAttributo(const std::string& percorso, const std::string& nome,
+                       std::string& valore) override;
+    int scriviAttributo(int fd, const std::string& nome, const std::string& valore) override;
     std::string suffissoCasuale() override;
 
 private:

@@ -8,15 +8,34 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
+#include <stdexcept>
+
 namespace vendrisa
 {
 
 namespace
 {
 
+// Qt names files in UTF-8 only: the bytes of a name that are not valid UTF-8 reach us as
+// U+FFFD and can never be given back, so such a name would open or create another file.
 std::string PercorsoLocale(const QString& nomeFile)
 {
-    return QFile::encodeName(nomeFile).toStdString();
+    const std::string percorso = QFile::encodeName(nomeFile).toStdString();
+    struct stat st {
+    };
+    if (nomeFile.contains(QChar::ReplacementCharacter) && ::lstat(percorso.c_str(), &st) != 0)
+        throw ErroreIO(3, "Invalid filename: il nome del file non \xC3\xA8 UTF-8 valido");
+    return percorso;
+}
+
+// The card layer's notice that a torn card was put back before it was read or saved.
+void MostraAvviso(Dialoghi& dialoghi, QWidget* padre, const std::string& avviso)
+{
+    if (!avviso.empty())
+        dialoghi.messaggio(padre, QString::fromStdString(avviso), QStringLiteral("AVVERTENZA"),
+                           Dialoghi::Pulsanti::Ok, Dialoghi::Icona::Avviso);
 }
 
 Dialoghi::OpzioniFile opzioniScheda(const QString& titolo, const QString& nome, bool salva)
@@ -73,6 +92,7 @@ bool TMainForm::SalvaConNome()
     if (nome.isEmpty())
         return false;
     ultimoNomeSalva_ = nome;
+    const std::string percorso = PercorsoLocale(nome);
     if (QFileInfo::exists(nome)) {
         const QString domanda = QStringLiteral("Il file ") + NomeSenzaCartella(nome) +
                                 QStringLiteral(" esiste già, procedo comunque?");
@@ -83,8 +103,9 @@ bool TMainForm::SalvaConNome()
     }
     stato_.impostaNomeFile(nome);
     // A failed write leaves the card modified under the name just chosen.
-    ScriviScheda(PercorsoLocale(nome), schedaCorrente());
+    const std::string avviso = ScriviScheda(percorso, schedaCorrente());
     ResetModifiche();
+    MostraAvviso(dialoghi_, this, avviso);
     return true;
 }
 
@@ -95,8 +116,10 @@ void TMainForm::Salva1Click()
             SalvaConNome();
             return;
         }
-        ScriviScheda(PercorsoLocale(stato_.NomeFile()), schedaCorrente());
+        const std::string avviso =
+            ScriviScheda(PercorsoLocale(stato_.NomeFile()), schedaCorrente());
         ResetModifiche();
+        MostraAvviso(dialoghi_, this, avviso);
     });
 }
 
@@ -143,6 +166,7 @@ void TMainForm::ApriFile(const QString& nome)
             Nuovo1Click();
             return;
         }
+        MostraAvviso(dialoghi_, this, letto.avviso);
         if (letto.ok()) {
             impostaScheda(letto.scheda);
             ResetModifiche();
@@ -163,7 +187,9 @@ void TMainForm::BCopiaClick()
         if (nome.isEmpty())
             return;
         ultimoNomeApri_ = nome;
-        const DatiScuola dati = LeggiDatiScuola(PercorsoLocale(nome));
+        std::string avviso;
+        const DatiScuola dati = LeggiDatiScuola(PercorsoLocale(nome), &avviso);
+        MostraAvviso(dialoghi_, this, avviso);
         for (int i = 0; i < NumeroCampiScuola; ++i)
             impostaValoreCampo(campoDaIndice(PrimoCampoScuola + i),
                                dati.valori[static_cast<size_t>(i)]);

@@ -58,7 +58,7 @@ private slots:
         QTest::addColumn<QString>("mostrato");
         QTest::newRow("std::runtime_error") << 0 << "Qualcosa non va.";
         QTest::newRow("card io error, code 2") << 1 << "File not found.";
-        QTest::newRow("card io error, other code") << 2 << "I/O error 29.";
+        QTest::newRow("card io error, other code") << 2 << "I/O error 29: errore di input/output.";
         QTest::newRow("not a std::exception") << 3 << "Errore imprevisto.";
     }
     void eccezioneDaGestore()

@@ -9,10 +9,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <set>
 
 namespace vendrisa
@@ -53,6 +55,7 @@ class Salvataggio : public ::testing::Test
 protected:
     void SetUp() override
     {
+        cache_ = std::make_unique<test::CacheTemporanea>(cartellaCache_ / "cache");
         vecchia_ = test::fixture("esempio.vd4");
         scheda_ = cartella_ / "scheda.vd4";
         test::ScriviFile(scheda_, vecchia_);
@@ -64,7 +67,14 @@ protected:
         EXPECT_EQ(cartella_.voci(), attesi);
     }
 
-    test::CartellaTemporanea cartella_;
+    std::set<std::string> copieInCache() const
+    {
+        const std::string copie = cartellaCache_ / "cache/vendrisa";
+        return ::access(copie.c_str(), F_OK) == 0 ? test::VociDi(copie) : std::set<std::string>{};
+    }
+
+    test::CartellaTemporanea cartella_, cartellaCache_;
+    std::unique_ptr<test::CacheTemporanea> cache_;
     std::string vecchia_;
     std::string scheda_;
 };
@@ -172,7 +182,7 @@ public:
 TEST_F(Salvataggio, PlantedSymlinkAtTemporaryNameIsNotFollowed)
 {
     const std::string vittima = cartella_ / "vittima";
-    const std::string piantato = cartella_ / ".scheda.vd4.PIANTA.tmp";
+    const std::string piantato = cartella_ / ".scheda.vd4.vendrisa-PIANTA.tmp";
     ASSERT_EQ(::symlink(vittima.c_str(), piantato.c_str()), 0);
     NomiPrevedibili op;
     SalvaFileSicuro(op, scheda_, "nuovo");
@@ -201,20 +211,25 @@ TEST_F(Salvataggio, OntoAFolderOrIntoAMissingFolder)
     soloFileAttesi({"scheda.vd4", "cartella"});
 }
 
+// A read-only folder: a new card cannot be created there, but a writable card in it is
+// written in place (the replacement would need the folder). As root the bits of a folder do
+// not count; the table of hostile targets runs this case as another user.
 TEST_F(Salvataggio, RealReadOnlyFolder)
 {
     if (::geteuid() == 0)
-        GTEST_SKIP() << "root ignores permissions; the injected EACCES case covers this";
+        GTEST_SKIP() << "root ignores the folder's permissions";
     ASSERT_EQ(::chmod(cartella_.percorso().c_str(), 0555), 0);
     try {
-        ScriviScheda(scheda_, schedaNuova());
-        ADD_FAILURE() << "saved into a read-only folder";
+        ScriviScheda(cartella_ / "nuova.vd4", schedaNuova());
+        ADD_FAILURE() << "created a card in a read-only folder";
     } catch (const ErroreIO& e) {
         EXPECT_EQ(e.codice(), 5);
         EXPECT_STREQ(e.what(), "File access denied");
     }
+    EXPECT_NO_THROW(ScriviScheda(scheda_, schedaNuova()));
     ::chmod(cartella_.percorso().c_str(), 0755);
-    EXPECT_EQ(test::LeggiFile(scheda_), vecchia_);
+    EXPECT_EQ(test::LeggiFile(scheda_), SerializzaScheda(schedaNuova()));
+    EXPECT_TRUE(copieInCache().empty());
     soloFileAttesi();
 }
 
@@ -232,7 +247,8 @@ TEST_F(Salvataggio, InjectedFailuresLeaveOldCard)
         {"apri", EROFS, 5, "File access denied"},  // read-only file system
         {"scrivi", ENOSPC, 101, "Disk full"},      // full disk
         {"sincronizza", EDQUOT, 101, "Disk full"}, // quota hit on flush
-        {"chiudi", EIO, 29, "I/O error 29"},       {"rinomina", EACCES, 5, "File access denied"},
+        {"chiudi", EIO, 29, "I/O error 29: errore di input/output"},
+        {"rinomina", EACCES, 5, "File access denied"},
     };
     for (const auto& c : casi) {
         OperazioniConGuasto op;
@@ -252,22 +268,48 @@ TEST_F(Salvataggio, InjectedFailuresLeaveOldCard)
 }
 
 // Fail the Nth file operation of a save over an existing card, N = 1, 2, ... until a save
-// succeeds: every failure leaves the old card as it was and no temporary file behind.
+// succeeds: every failure leaves the old card as it was, no temporary file behind and no
+// copy in the cache. Over a card with a second hard link the save writes in place; a folder
+// that refuses access sends the atomic save there too, where it then succeeds.
 TEST_F(Salvataggio, AnomalyLoop)
 {
-    const std::vector<CasoGuasto> casi = {
-        {"", EIO, 29, "I/O error 29"},
-        {"", ENOSPC, 101, "Disk full"},
-        {"", EACCES, 5, "File access denied"},
+    struct Caso {
+        bool collegamento; // a second hard link: the in-place path
+        int errnoGuasto;
+        int codice;
+        const char* messaggio;
+        std::set<std::string> passi; // every one of them failed once
+    };
+    const std::set<std::string> atomico = {
+        "statoLink",   "stato",      "accesso",         "apri",    "blocca", "statoFd", "scrivi",
+        "sincronizza", "cambiaModo", "elencaAttributi", "duplica", "chiudi", "rinomina"};
+    const std::set<std::string> sulPosto = {
+        "statoLink",   "stato",     "accesso", "creaCartella", "elencaCartella",
+        "apri",        "statoFd",   "blocca",  "leggi",        "scrivi",
+        "sincronizza", "posiziona", "tronca",  "chiudi",       "rinomina"};
+    const std::vector<Caso> casi = {
+        {false, EIO, 29, "I/O error 29: errore di input/output", atomico},
+        {false, ENOSPC, 101, "Disk full", atomico},
+        {false, EACCES, 5, "File access denied", {"statoLink", "stato", "accesso"}},
+        {true, EIO, 29, "I/O error 29: errore di input/output", sulPosto},
+        {true, ENOSPC, 101, "Disk full", sulPosto},
     };
     const std::string nuova = SerializzaScheda(schedaNuova());
+    const std::string altroNome = cartella_ / "altro.vd4";
     const int descrittori = descrittoriAperti();
     for (const auto& c : casi) {
+        SCOPED_TRACE(std::string(c.collegamento ? "in place, " : "atomic, ") + c.messaggio);
+        std::set<std::string> attesi = {"scheda.vd4"};
+        if (c.collegamento) {
+            test::ScriviFile(scheda_, vecchia_);
+            ASSERT_EQ(::link(scheda_.c_str(), altroNome.c_str()), 0);
+            attesi.insert("altro.vd4");
+        }
         std::set<std::string> guaste;
         bool riuscito = false;
         int n = 1;
-        for (; n < 100 && !riuscito; ++n) {
-            test::ScriviFile(scheda_, vecchia_);
+        for (; n < 200 && !riuscito; ++n) {
+            test::ScriviFile(scheda_, vecchia_); // through the open file: links stay
             OperazioniConGuasto op(n, c.errnoGuasto);
             SostituzioneOperazioni sostituzione(op);
             try {
@@ -280,17 +322,267 @@ TEST_F(Salvataggio, AnomalyLoop)
                 EXPECT_STREQ(e.what(), c.messaggio) << "N=" << n;
                 EXPECT_EQ(test::LeggiFile(scheda_), vecchia_)
                     << "N=" << n << " " << op.operazioneGuasta();
+                EXPECT_TRUE(copieInCache().empty()) << "N=" << n << " " << op.operazioneGuasta();
             }
-            soloFileAttesi();
+            soloFileAttesi(attesi);
         }
         ASSERT_TRUE(riuscito);
         EXPECT_EQ(test::LeggiFile(scheda_), nuova);
-        // Every step of the save was made to fail once.
-        EXPECT_EQ(guaste,
-                  (std::set<std::string>{"statoLink", "stato", "apri", "scrivi", "sincronizza",
-                                         "cambiaModo", "chiudi", "rinomina"}));
+        // Removing the copy after success is best effort; a copy left then is dropped by the
+        // next look, since the card holds what that save wrote.
+        EXPECT_EQ(RecuperaCopiaRimasta(OperazioniCorrenti(), scheda_), "");
+        EXPECT_TRUE(copieInCache().empty());
+        EXPECT_EQ(test::LeggiFile(scheda_), nuova);
+        if (c.collegamento) {
+            EXPECT_EQ(test::LeggiFile(altroNome), nuova);
+            ::unlink(altroNome.c_str());
+        }
+        EXPECT_EQ(guaste, c.passi);
     }
     EXPECT_EQ(descrittoriAperti(), descrittori) << "a failed save leaked a descriptor";
+}
+
+// Dies (throws past the save, which then cleans nothing up, as after SIGKILL) once the Nth
+// byte count of writing to the card has been written: the card is torn and the copy stays.
+class MorteAMeta : public OperazioniPosix
+{
+public:
+    struct Morto {
+    };
+    explicit MorteAMeta(std::string scheda) : scheda_(std::move(scheda)) {}
+    int apri(const std::string& percorso, int flag, mode_t modo, int& fd) override
+    {
+        const int e = OperazioniPosix::apri(percorso, flag, modo, fd);
+        if (e == 0 && percorso == scheda_ && (flag & O_ACCMODE) == O_RDWR)
+            fdScheda_ = fd;
+        return e;
+    }
+    int scrivi(int fd, const char* buf, size_t n, size_t& scritti) override
+    {
+        if (fd != fdScheda_ || !vivo)
+            return OperazioniPosix::scrivi(fd, buf, n, scritti);
+        vivo = false;
+        OperazioniPosix::scrivi(fd, buf, n / 2, scritti);
+        throw Morto{};
+    }
+    bool vivo = true;
+
+private:
+    std::string scheda_;
+    int fdScheda_ = -1;
+};
+
+// The next Open, Copy from or Save of a card whose in-place save died finds the copy,
+// restores the old card (the torn one does not verify) and says so; the copy is gone.
+TEST_F(Salvataggio, InPlaceSaveKilledHalfWayIsRestoredNextTime)
+{
+    const std::string altro = cartella_ / "altro.vd4";
+    ASSERT_EQ(::link(scheda_.c_str(), altro.c_str()), 0);
+    for (int prossimo = 0; prossimo < 3; ++prossimo) {
+        SCOPED_TRACE(prossimo);
+        test::ScriviFile(scheda_, vecchia_);
+        {
+            MorteAMeta op(scheda_);
+            SostituzioneOperazioni sostituzione(op);
+            EXPECT_THROW(ScriviScheda(scheda_, schedaNuova()), MorteAMeta::Morto);
+            ASSERT_FALSE(op.vivo);
+        }
+        ASSERT_NE(test::LeggiFile(scheda_), vecchia_) << "not torn";
+        ASSERT_EQ(copieInCache().size(), 1u);
+
+        std::string avviso;
+        if (prossimo == 0) {
+            const RisultatoLettura r = LeggiScheda(altro);
+            EXPECT_TRUE(r.ok());
+            EXPECT_EQ(r.scheda, LeggiSchedaDa(vecchia_).scheda);
+            avviso = r.avviso;
+        } else if (prossimo == 1) {
+            EXPECT_EQ(LeggiDatiScuola(scheda_, &avviso).valori[0], "SM");
+        } else {
+            avviso = ScriviScheda(scheda_, schedaNuova());
+        }
+        EXPECT_EQ(avviso, AvvisoRipristino);
+        EXPECT_EQ(avviso, "Un salvataggio di questo file era stato interrotto a met\xC3\xA0: "
+                          "\xC3\xA8 stato ripristinato il contenuto di prima dalla copia di "
+                          "sicurezza");
+        EXPECT_TRUE(copieInCache().empty());
+        EXPECT_EQ(test::LeggiFile(scheda_),
+                  prossimo == 2 ? SerializzaScheda(schedaNuova()) : vecchia_);
+        EXPECT_EQ(test::LeggiFile(altro), test::LeggiFile(scheda_));
+        // Once restored, nothing more to say.
+        EXPECT_EQ(LeggiScheda(scheda_).avviso, "");
+    }
+    soloFileAttesi({"scheda.vd4", "altro.vd4"});
+}
+
+// A copy is put back only through the name it was made for or a hard link of it. Once that
+// name leads to another file, the copy cannot tell its own file from one that got the same
+// inode number later, so nothing is written: here the torn card moved to a new name alone.
+TEST_F(Salvataggio, CopyOfAnotherFileIsNotRestored)
+{
+    const std::string altro = cartella_ / "altro.vd4";
+    ASSERT_EQ(::link(scheda_.c_str(), altro.c_str()), 0);
+    {
+        MorteAMeta op(scheda_);
+        SostituzioneOperazioni sostituzione(op);
+        EXPECT_THROW(ScriviScheda(scheda_, schedaNuova()), MorteAMeta::Morto);
+    }
+    ASSERT_EQ(copieInCache().size(), 1u);
+    const std::string nuovoNome = cartella_ / "spostata.vd4";
+    ASSERT_EQ(::rename(altro.c_str(), nuovoNome.c_str()), 0);
+    ASSERT_EQ(::unlink(scheda_.c_str()), 0);
+    test::ScriviFile(scheda_, "un altro file");
+    const std::string strappata = test::LeggiFile(nuovoNome);
+    EXPECT_EQ(LeggiScheda(nuovoNome).avviso, "");
+    EXPECT_EQ(test::LeggiFile(nuovoNome), strappata);
+    EXPECT_EQ(test::LeggiFile(scheda_), "un altro file");
+}
+
+// EINTR from rename, fchmod or fchown is retried; from close() it is no failure (the
+// descriptor is gone on Linux, and the data were flushed before): the save succeeds.
+TEST_F(Salvataggio, InterruptedCallsAreNoFailure)
+{
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(scheda_.c_str(), 0, 65534), 0); // so that fchown is called
+    }
+    for (const char* operazione : {"rinomina", "cambiaModo", "cambiaProprietario", "chiudi"}) {
+        if (std::string(operazione) == "cambiaProprietario" && ::geteuid() != 0)
+            continue;
+        test::ScriviFile(scheda_, vecchia_);
+        OperazioniConGuasto op;
+        op.preparaPerNome(operazione, EINTR);
+        SostituzioneOperazioni sostituzione(op);
+        EXPECT_NO_THROW(ScriviScheda(scheda_, schedaNuova())) << operazione;
+        EXPECT_TRUE(op.guastoAvvenuto()) << operazione;
+        EXPECT_EQ(test::LeggiFile(scheda_), SerializzaScheda(schedaNuova())) << operazione;
+        soloFileAttesi();
+    }
+    OperazioniConGuasto op;
+    op.preparaPerNome("chiudi", EINTR);
+    SostituzioneOperazioni sostituzione(op);
+    EXPECT_TRUE(LeggiScheda(scheda_).ok());
+    EXPECT_TRUE(op.guastoAvvenuto());
+}
+
+// Giving the replacement the old file's group can fail: the save then fails before the old
+// card is replaced, instead of reporting success with the saver's group on the card.
+TEST_F(Salvataggio, FailedChownIsReportedAndReplacesNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a card a group it is not in";
+    ASSERT_EQ(::chown(scheda_.c_str(), 0, 65534), 0);
+    OperazioniConGuasto op;
+    op.preparaPerNome("cambiaProprietario", EPERM);
+    SostituzioneOperazioni sostituzione(op);
+    try {
+        ScriviScheda(scheda_, schedaNuova());
+        ADD_FAILURE() << "reported success";
+    } catch (const ErroreIO& e) {
+        EXPECT_EQ(e.codice(), 5);
+        EXPECT_STREQ(e.what(), "File access denied");
+    }
+    EXPECT_TRUE(op.guastoAvvenuto());
+    EXPECT_EQ(test::LeggiFile(scheda_), vecchia_);
+    struct stat st {
+    };
+    ASSERT_EQ(::stat(scheda_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, 65534u);
+    soloFileAttesi();
+}
+
+// Temporary files of killed saves of this card are removed by its next save; a live save's
+// (locked) one, another card's, a link and a name of another shape are left alone.
+TEST_F(Salvataggio, StaleTemporariesOfThisCardAreRemoved)
+{
+    const std::string rimasto = cartella_ / ".scheda.vd4.vendrisa-Ab3xYz.tmp";
+    const std::string vivo = cartella_ / ".scheda.vd4.vendrisa-Vivo01.tmp";
+    const std::string altraScheda = cartella_ / ".altra.vd4.vendrisa-Ab3xYz.tmp";
+    const std::string link = cartella_ / ".scheda.vd4.vendrisa-Link01.tmp";
+    const std::string forma = cartella_ / ".scheda.vd4.vendrisa-Lungo0123.tmp";
+    for (const auto& p : {rimasto, vivo, altraScheda, forma})
+        test::ScriviFile(p, "mezza scheda");
+    ASSERT_EQ(::symlink("scheda.vd4", link.c_str()), 0);
+    // A live save holds the lock on its own temporary file.
+    const int fd = ::open(vivo.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+
+    ScriviScheda(scheda_, schedaNuova());
+    ::close(fd);
+    EXPECT_EQ(test::LeggiFile(scheda_), SerializzaScheda(schedaNuova()));
+    soloFileAttesi({"scheda.vd4", ".scheda.vd4.vendrisa-Vivo01.tmp",
+                    ".altra.vd4.vendrisa-Ab3xYz.tmp", ".scheda.vd4.vendrisa-Link01.tmp",
+                    ".scheda.vd4.vendrisa-Lungo0123.tmp"});
+    // Once its save has ended, the next save removes it too.
+    ScriviScheda(scheda_, schedaNuova());
+    soloFileAttesi({"scheda.vd4", ".altra.vd4.vendrisa-Ab3xYz.tmp",
+                    ".scheda.vd4.vendrisa-Link01.tmp", ".scheda.vd4.vendrisa-Lungo0123.tmp"});
+}
+
+// The readers refuse a file over LimiteFile, so the writer refuses a card that would make
+// one, before touching the disk.
+TEST_F(Salvataggio, CardOverTheLimitIsRefused)
+{
+    Scheda s = schedaNuova();
+    s.righe(Campo::MCommenti) = {std::string(LimiteFile - DimensioneScheda(s) + 1, 'x')};
+    ASSERT_EQ(DimensioneScheda(s), LimiteFile + 1 + 2);
+    try {
+        ScriviScheda(scheda_, s);
+        ADD_FAILURE() << "saved";
+    } catch (const ErroreIO& e) {
+        EXPECT_EQ(e.codice(), 0);
+        EXPECT_STREQ(e.what(), "La scheda \xC3\xA8 troppo grande: il file supererebbe il "
+                               "limite di 256 MB");
+    }
+    EXPECT_EQ(test::LeggiFile(scheda_), vecchia_);
+    soloFileAttesi();
+    EXPECT_EQ(LimiteFile, size_t{256} << 20);
+}
+
+// Operations that run out of memory half-way (a std::bad_alloc from inside the file layer).
+class SenzaMemoria : public OperazioniPosix
+{
+public:
+    explicit SenzaMemoria(std::string operazione) : operazione_(std::move(operazione)) {}
+    int leggi(int fd, char* buf, size_t n, size_t& letti) override
+    {
+        if (operazione_ == "leggi")
+            throw std::bad_alloc();
+        return OperazioniPosix::leggi(fd, buf, n, letti);
+    }
+    int scrivi(int fd, const char* buf, size_t n, size_t& scritti) override
+    {
+        if (operazione_ == "scrivi")
+            throw std::bad_alloc();
+        return OperazioniPosix::scrivi(fd, buf, n, scritti);
+    }
+
+private:
+    std::string operazione_;
+};
+
+// Running out of memory is an input/output error of code 12 (so vd4 exits with 2), with no
+// descriptor and no temporary file left behind.
+TEST_F(Salvataggio, OutOfMemoryIsAnError)
+{
+    const int descrittori = descrittoriAperti();
+    for (const char* operazione : {"leggi", "scrivi"}) {
+        SenzaMemoria op(operazione);
+        SostituzioneOperazioni sostituzione(op);
+        try {
+            if (std::string(operazione) == "leggi")
+                LeggiScheda(scheda_);
+            else
+                ScriviScheda(scheda_, schedaNuova());
+            ADD_FAILURE() << operazione;
+        } catch (const ErroreIO& e) {
+            EXPECT_EQ(e.codice(), ENOMEM) << operazione;
+            EXPECT_STREQ(e.what(), "I/O error 12: impossibile allocare memoria");
+        }
+        EXPECT_EQ(test::LeggiFile(scheda_), vecchia_);
+        soloFileAttesi();
+    }
+    EXPECT_EQ(descrittoriAperti(), descrittori);
 }
 
 TEST(LetturaFile, InputOutputFailures)
@@ -372,12 +664,17 @@ TEST(ErroreIOCodici, ErrnoMappingAndMessages)
         {ENOSPC, 101, "Disk full"},
         {EDQUOT, 101, "Disk full"},
         {EFBIG, 101, "Disk full"},
-        {EIO, 29, "I/O error 29"},
-        {ELOOP, ELOOP, "I/O error 40"},
-        {EINTR, 1004, "I/O error 1004"},
-        {ENETUNREACH, 1101, "I/O error 1101"},
-        {EISCONN, 1106, "I/O error 1106"},
-        {ENETDOWN, 1100, "I/O error 1100"},
+        {EIO, 29, "I/O error 29: errore di input/output"},
+        {ELOOP, ELOOP, "I/O error 40: troppi livelli di collegamenti simbolici"},
+        {EINTR, 1004, "I/O error 1004: chiamata di sistema interrotta"},
+        {ENETUNREACH, 1101, "I/O error 1101: la rete non \xC3\xA8 raggiungibile"},
+        {EISCONN, 1106, "I/O error 1106: il socket di destinazione \xC3\xA8 gi\xC3\xA0 connesso"},
+        {ENETDOWN, 1100, "I/O error 1100: la rete non \xC3\xA8 attiva"},
+        // The explanation is the errno's, not that of the code it shares a number with.
+        {ESPIPE, 1029, "I/O error 1029: posizionamento non valido"},
+        {ENOMEM, ENOMEM, "I/O error 12: impossibile allocare memoria"},
+        {EBUSY, EBUSY, "I/O error 16: dispositivo o risorsa occupata"},
+        {ENXIO, ENXIO, "I/O error 6: dispositivo o indirizzo inesistente"},
     };
     for (const auto& c : casi) {
         const ErroreIO e = ErroreIO::daErrno(c.errnoValore);
@@ -387,6 +684,8 @@ TEST(ErroreIOCodici, ErrnoMappingAndMessages)
     EXPECT_EQ(ErroreIO::messaggioPerCodice(100), "Read beyond end of file");
     EXPECT_EQ(ErroreIO::messaggioPerCodice(106), "Invalid numeric input");
     EXPECT_EQ(ErroreIO::messaggioPerCodice(0), "I/O error 0");
+    // A code with no errno behind it that has an explanation keeps the bare text.
+    EXPECT_EQ(ErroreIO::messaggioPerCodice(999), "I/O error 999");
 }
 
 } // namespace

@@ -31,10 +31,18 @@ void Segnala(char c)
     }
 }
 
+void Scrivi(const std::string& testo)
+{
+    std::fwrite(testo.data(), 1, testo.size(), stdout);
+    std::fflush(stdout);
+}
+
 int Uso()
 {
     std::fprintf(stderr, "uso: vd4_salva_figlio ciclo FILE PRIMA BYTE\n"
-                         "     vd4_salva_figlio ripeti FILE VARIANTE BYTE VOLTE\n");
+                         "     vd4_salva_figlio ripeti FILE VARIANTE BYTE VOLTE\n"
+                         "     vd4_salva_figlio salva FILE TITOLO\n"
+                         "     vd4_salva_figlio leggi FILE\n");
     return 2;
 }
 
@@ -69,7 +77,27 @@ int main(int argc, char** argv)
                 ScriviScheda(file, scheda);
             return 0;
         }
+        if (modo == "salva" && argc == 4) {
+            Scheda s;
+            s.valore(Campo::ETitolo) = argv[3];
+            s.righe(Campo::MDescriz) = {"prima riga", "seconda"};
+            Scrivi(ScriviScheda(argv[2], s));
+            return 0;
+        }
+        if (modo == "leggi" && argc == 3) {
+            const RisultatoLettura r = LeggiScheda(argv[2]);
+            if (!r.ok()) {
+                Scrivi(r.errore.descrizione());
+                return 3;
+            }
+            Scrivi(r.scheda.valore(Campo::ETitolo));
+            return 0;
+        }
     } catch (const ErroreIO& e) {
+        if (modo == "salva" || modo == "leggi") {
+            Scrivi(e.what());
+            return 1;
+        }
         std::fprintf(stderr, "vd4_salva_figlio: %s (codice %d)\n", e.what(), e.codice());
         return 1;
     }

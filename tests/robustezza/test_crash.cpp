@@ -2,6 +2,7 @@
 // moments: the card on disk must always be a whole card, the old or the new one, and what
 // a killed save leaves behind must not get in the way of the next save.
 
+#include "card/file_sicuro.h"
 #include "card/formato.h"
 #include "file_di_prova.h"
 #include "processo_figlio.h"
@@ -28,7 +29,7 @@ using Orologio = std::chrono::steady_clock;
 namespace
 {
 
-constexpr int Uccisioni = 200;
+constexpr int NumeroUccisioni = 200;
 #if defined(__SANITIZE_ADDRESS__)
 #define VENDRISA_CON_SANITIZER 1
 #elif defined(__has_feature)
@@ -59,9 +60,34 @@ template <class Insieme> Insieme Differenza(const Insieme& a, const Insieme& b)
     return d;
 }
 
-} // namespace
+// XDG_CACHE_HOME for one scope; the killed child inherits it.
+class Cache
+{
+public:
+    explicit Cache(const std::string& cartella)
+    {
+        if (const char* v = std::getenv("XDG_CACHE_HOME")) {
+            vecchia_ = v;
+            cera_ = true;
+        }
+        setenv("XDG_CACHE_HOME", cartella.c_str(), 1);
+    }
+    ~Cache()
+    {
+        if (cera_)
+            setenv("XDG_CACHE_HOME", vecchia_.c_str(), 1);
+        else
+            unsetenv("XDG_CACHE_HOME");
+    }
 
-TEST(Crash, SigkillDuranteIlSalvataggioLasciaLaSchedaVecchiaONuova)
+private:
+    std::string vecchia_;
+    bool cera_ = false;
+};
+
+// sulPosto: the card has a second hard link, so every save writes it in place behind a copy
+// in the cache; a killed save can leave the card torn, and the next read must put it back.
+void Uccisioni(bool sulPosto, int uccisioni)
 {
     const unsigned seme = SemeDellaProva();
     std::printf("seme %u (VENDRISA_SEME=%u per ripetere gli stessi ritardi)\n", seme, seme);
@@ -78,11 +104,18 @@ TEST(Crash, SigkillDuranteIlSalvataggioLasciaLaSchedaVecchiaONuova)
     ASSERT_NE(byte[1], byte[2]);
     ASSERT_NE(byte[0], byte[2]);
 
-    CartellaTemporanea cartella;
+    CartellaTemporanea cartella, cartellaCache;
+    Cache cache(cartellaCache.percorso());
+    const std::string copie = cartellaCache / "vendrisa";
     const std::string nome = "scheda.vd4";
     const std::string file = cartella / nome;
+    const std::string altroNome = "altro.vd4";
 
     // The kill delays span a few saves; one save in this process gives the scale.
+    ScriviScheda(file, schede[0]);
+    if (sulPosto) {
+        ASSERT_EQ(link(file.c_str(), (cartella / altroNome).c_str()), 0);
+    }
     const auto inizio = Orologio::now();
     ScriviScheda(file, schede[0]);
     const auto durataSalvataggio = Orologio::now() - inizio;
@@ -93,8 +126,9 @@ TEST(Crash, SigkillDuranteIlSalvataggioLasciaLaSchedaVecchiaONuova)
     size_t attuale = 0; // variant now on disk
     std::set<std::string> randagiPrecedenti;
     int conRandagio = 0, vecchia = 0, nuova = 0, salvataggiCompiuti = 0, controlliVd4 = 0;
+    int ripristinate = 0;
 
-    for (int giro = 0; giro < Uccisioni; ++giro) {
+    for (int giro = 0; giro < uccisioni; ++giro) {
         SCOPED_TRACE("giro " + std::to_string(giro));
         const std::set<std::string> prima = cartella.voci();
 
@@ -111,6 +145,21 @@ TEST(Crash, SigkillDuranteIlSalvataggioLasciaLaSchedaVecchiaONuova)
         const auto compiuti = static_cast<size_t>(std::count(segnali.begin(), segnali.end(), '.'));
         salvataggiCompiuti += static_cast<int>(compiuti);
 
+        // In place, the card may be torn: the next read finds the copy and puts the old
+        // card back, and says so.
+        const RisultatoLettura letta = LeggiScheda(file);
+        ASSERT_TRUE(letta.ok()) << letta.errore.descrizione();
+        if (!letta.avviso.empty()) {
+            ASSERT_TRUE(sulPosto) << "restored a card saved by replacement";
+            EXPECT_EQ(letta.avviso, AvvisoRipristino);
+            ++ripristinate;
+        }
+        if (sulPosto) {
+            for (const auto& c : VociDi(copie))
+                EXPECT_EQ(c.substr(c.size() - 4), ".tmp") << "the read left the copy " << c;
+            EXPECT_EQ(LeggiFile(cartella / altroNome), LeggiFile(file));
+        }
+
         // The last save that returned is on disk, or the one after it if the kill fell
         // between its rename and its report; anything else is a torn or lost save.
         const std::string suDisco = LeggiFile(file);
@@ -122,10 +171,10 @@ TEST(Crash, SigkillDuranteIlSalvataggioLasciaLaSchedaVecchiaONuova)
             << "variant " << variante << " on disk after " << compiuti
             << " completed saves starting from " << attuale;
         (variante == attesa ? vecchia : nuova)++;
-
-        const RisultatoLettura letta = LeggiScheda(file);
-        ASSERT_TRUE(letta.ok()) << letta.errore.descrizione();
         ASSERT_TRUE(letta.scheda == schede[variante]);
+        if (!letta.avviso.empty()) {
+            EXPECT_EQ(variante, attesa) << "restored, yet not the card of the last save";
+        }
 
         if (giro % OgniQuanteVd4 == 0) {
             ASSERT_STRNE(VENDRISA_VD4, "") << "vd4 was not built";
@@ -141,13 +190,21 @@ TEST(Crash, SigkillDuranteIlSalvataggioLasciaLaSchedaVecchiaONuova)
         randagi.erase(nome);
         ASSERT_LE(randagi.size(), 1u) << "more than one stray file after one kill";
         conRandagio += static_cast<int>(randagi.size());
+        if (sulPosto) {
+            ASSERT_TRUE(randagi.empty()) << "an in-place save left a file beside the card";
+        }
 
-        // The next save goes through, whatever the killed one left behind, and leaves no
-        // file of its own.
+        // The next save goes through, whatever the killed one left behind, removes the
+        // killed save's temporary file and leaves none of its own.
         const size_t prossima = (variante + 1) % NumeroVarianti;
         ASSERT_NO_THROW(ScriviScheda(file, schede[prossima]));
         ASSERT_EQ(LeggiFile(file), byte[prossima]);
         EXPECT_TRUE(Differenza(cartella.voci(), dopo).empty()) << "the save left a file";
+        for (const auto& r : randagi)
+            EXPECT_FALSE(cartella.voci().count(r)) << "the stale temporary " << r << " stayed";
+        if (sulPosto) {
+            EXPECT_TRUE(VociDi(copie).empty()) << "the save left a copy in the cache";
+        }
         attuale = prossima;
 
         // Keep the last kill's stray for the next round to stumble on; drop older ones so
@@ -157,12 +214,24 @@ TEST(Crash, SigkillDuranteIlSalvataggioLasciaLaSchedaVecchiaONuova)
         randagiPrecedenti = randagi;
     }
 
-    std::printf("%d uccisioni: %d con la scheda di prima, %d con quella nuova, %d con un file "
-                "temporaneo rimasto; %d salvataggi compiuti dal figlio; vd4 check %d volte; "
-                "un salvataggio di %zu byte: %.1f ms\n",
-                Uccisioni, vecchia, nuova, conRandagio, salvataggiCompiuti, controlliVd4,
-                byte[0].size(),
+    std::printf("%s, %d uccisioni: %d con la scheda di prima, %d con quella nuova, %d con un "
+                "file temporaneo rimasto, %d ripristinate dalla copia; %d salvataggi compiuti "
+                "dal figlio; vd4 check %d volte; un salvataggio di %zu byte: %.1f ms\n",
+                sulPosto ? "sul posto" : "per sostituzione", uccisioni, vecchia, nuova, conRandagio,
+                ripristinate, salvataggiCompiuti, controlliVd4, byte[0].size(),
                 std::chrono::duration<double, std::milli>(durataSalvataggio).count());
     // The delays are meant to land inside saves; if none did, the test proved nothing.
     EXPECT_GT(conRandagio + nuova, 0);
+}
+
+} // namespace
+
+TEST(Crash, SigkillDuranteIlSalvataggioLasciaLaSchedaVecchiaONuova)
+{
+    Uccisioni(false, NumeroUccisioni);
+}
+
+TEST(Crash, SigkillDuranteIlSalvataggioSulPostoLasciaLaSchedaVecchiaONuova)
+{
+    Uccisioni(true, NumeroUccisioni / 2);
 }

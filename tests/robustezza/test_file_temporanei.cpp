@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -69,6 +71,7 @@ Scheda SchedaPiccola(const char* titolo)
 struct CasoConcorrenza {
     const char* nome;
     bool stessoFile;
+    bool collegamento = false; // a second hard link: both save in place, one after the other
 };
 void PrintTo(const CasoConcorrenza& c, std::ostream* os)
 {
@@ -86,9 +89,27 @@ TEST_P(DueSalvataggi, NonSiScontrano)
     CartellaTemporanea cartella;
     const std::string fileA = cartella / "a.vd4";
     const std::string fileB = GetParam().stessoFile ? fileA : cartella / "b.vd4";
+    CartellaTemporanea cartellaCache;
+    const char* cacheDiPrima = std::getenv("XDG_CACHE_HOME");
+    const std::string cacheVecchia = cacheDiPrima ? cacheDiPrima : "";
+    setenv("XDG_CACHE_HOME", cartellaCache.percorso().c_str(), 1);
+    struct Ripristina {
+        bool cera;
+        std::string valore;
+        ~Ripristina()
+        {
+            if (cera)
+                setenv("XDG_CACHE_HOME", valore.c_str(), 1);
+            else
+                unsetenv("XDG_CACHE_HOME");
+        }
+    } ripristina{cacheDiPrima != nullptr, cacheVecchia};
     ScriviScheda(fileA, SchedaPiccola("vecchia"));
     if (fileB != fileA)
         ScriviScheda(fileB, SchedaPiccola("vecchia"));
+    if (GetParam().collegamento) {
+        ASSERT_EQ(link(fileA.c_str(), (cartella / "link.vd4").c_str()), 0);
+    }
 
     const std::string byte = std::to_string(Byte), volte = std::to_string(Volte);
     ProcessoFiglio primo({VENDRISA_FIGLIO, "ripeti", fileA, "0", byte, volte});
@@ -109,7 +130,14 @@ TEST_P(DueSalvataggi, NonSiScontrano)
         const std::string suDisco = LeggiFile(fileA);
         EXPECT_TRUE(suDisco == attesoA || suDisco == attesoB)
             << "not one whole card: " << suDisco.size() << " bytes";
-        EXPECT_EQ(cartella.voci(), (std::set<std::string>{"a.vd4"}));
+        if (GetParam().collegamento) {
+            EXPECT_EQ(LeggiFile(cartella / "link.vd4"), suDisco);
+            EXPECT_EQ(cartella.voci(), (std::set<std::string>{"a.vd4", "link.vd4"}));
+            const std::string copie = cartellaCache / "vendrisa";
+            EXPECT_TRUE(VociDi(copie).empty());
+        } else {
+            EXPECT_EQ(cartella.voci(), (std::set<std::string>{"a.vd4"}));
+        }
     } else {
         EXPECT_TRUE(LeggiFile(fileA) == attesoA);
         EXPECT_TRUE(LeggiFile(fileB) == attesoB);
@@ -119,7 +147,8 @@ TEST_P(DueSalvataggi, NonSiScontrano)
 
 INSTANTIATE_TEST_SUITE_P(Cartella, DueSalvataggi,
                          ::testing::Values(CasoConcorrenza{"StessoFile", true},
-                                           CasoConcorrenza{"FileDiversi", false}),
+                                           CasoConcorrenza{"FileDiversi", false},
+                                           CasoConcorrenza{"StessoFileSulPosto", true, true}),
                          [](const auto& info) { return std::string(info.param.nome); });
 
 // ---- A link planted at the name of the temporary file ----------------------------------
@@ -169,7 +198,7 @@ TEST_P(LinkPiantato, NonVieneSeguito)
 {
     CartellaTemporanea cartella, altrove;
     const std::string file = cartella / "scheda.vd4";
-    const std::string previsto = cartella / ".scheda.vd4.PREVISTO.tmp";
+    const std::string previsto = cartella / ".scheda.vd4.vendrisa-PREVISTO.tmp";
     const std::string vittima = altrove / "vittima";
     const std::string contenutoVittima = "da non toccare\n";
 
@@ -214,7 +243,8 @@ TEST_P(LinkPiantato, NonVieneSeguito)
         EXPECT_TRUE(ELink(previsto));
         EXPECT_EQ(DestinazioneLink(previsto), bersaglio);
     }
-    EXPECT_EQ(cartella.voci(), (std::set<std::string>{"scheda.vd4", ".scheda.vd4.PREVISTO.tmp"}));
+    EXPECT_EQ(cartella.voci(),
+              (std::set<std::string>{"scheda.vd4", ".scheda.vd4.vendrisa-PREVISTO.tmp"}));
     EXPECT_NE(LeggiFile(file), vecchia);
 }
 

@@ -1,6 +1,10 @@
 // Command line parsing, help and version: everything between main() and the commands.
 #include "comandi.h"
 
+#include "make_cartella.h"
+#include "sito.h"
+#include "xlsx.h"
+
 #include <optional>
 
 #ifndef VENDRISA_VERSIONE
@@ -20,7 +24,10 @@ struct ErroreUso {
 struct Comando {
     std::string nome;
     std::vector<std::string> file;
-    std::optional<std::string> uscita; // pdf -o
+    std::optional<std::string> uscita;   // pdf, sito, xlsx -o
+    std::optional<std::string> cartella; // make -d
+    bool numera = false;                 // make -d --numera
+    bool sovrascrivi = false;            // make -d --sovrascrivi
     bool aiuto = false;
 };
 
@@ -32,7 +39,7 @@ Comando Analizza(const std::vector<std::string>& argomenti)
     }
     c.nome = argomenti[0];
     if (c.nome != "check" && c.nome != "json" && c.nome != "csv" && c.nome != "make" &&
-        c.nome != "pdf") {
+        c.nome != "pdf" && c.nome != "sito" && c.nome != "xlsx") {
         throw ErroreUso{"comando sconosciuto \"" + c.nome + "\""};
     }
     bool soloFile = false;
@@ -44,7 +51,26 @@ Comando Analizza(const std::vector<std::string>& argomenti)
             soloFile = true;
         } else if (a == "-h" || a == "--help") {
             c.aiuto = true;
-        } else if (c.nome == "pdf" &&
+        } else if (c.nome == "make" &&
+                   (a == "-d" || a == "--cartella" || a.rfind("--cartella=", 0) == 0)) {
+            if (c.cartella) {
+                throw ErroreUso{"l'opzione -d è ripetuta"};
+            }
+            if (a.rfind("--cartella=", 0) == 0) {
+                c.cartella = a.substr(11);
+            } else if (i + 1 < argomenti.size()) {
+                c.cartella = argomenti[++i];
+            } else {
+                throw ErroreUso{"manca il nome della cartella dopo " + a};
+            }
+            if (c.cartella->empty()) {
+                throw ErroreUso{"il nome della cartella è vuoto"};
+            }
+        } else if (c.nome == "make" && a == "--numera") {
+            c.numera = true;
+        } else if (c.nome == "make" && a == "--sovrascrivi") {
+            c.sovrascrivi = true;
+        } else if ((c.nome == "pdf" || c.nome == "sito" || c.nome == "xlsx") &&
                    (a == "-o" || a == "--output" || a.rfind("--output=", 0) == 0)) {
             if (c.uscita) {
                 throw ErroreUso{"l'opzione -o è ripetuta"};
@@ -57,7 +83,9 @@ Comando Analizza(const std::vector<std::string>& argomenti)
                 throw ErroreUso{"manca il nome del file dopo " + a};
             }
             if (c.uscita->empty()) {
-                throw ErroreUso{"il nome del file PDF è vuoto"};
+                throw ErroreUso{c.nome == "pdf"    ? "il nome del file PDF è vuoto"
+                                : c.nome == "sito" ? "il nome della cartella del sito è vuoto"
+                                                   : "il nome del file XLSX è vuoto"};
             }
         } else {
             throw ErroreUso{"opzione sconosciuta \"" + a + "\""};
@@ -66,7 +94,14 @@ Comando Analizza(const std::vector<std::string>& argomenti)
     if (c.aiuto) {
         return c;
     }
-    if (c.nome == "make") {
+    if (c.nome == "make" && c.cartella) {
+        if (!c.file.empty()) {
+            throw ErroreUso{"make -d legge solo lo standard input, senza altri file"};
+        }
+    } else if (c.nome == "make") {
+        if (c.numera || c.sovrascrivi) {
+            throw ErroreUso{"--numera e --sovrascrivi vanno con make -d CARTELLA"};
+        }
         if (c.file.size() != 1) {
             throw ErroreUso{"make vuole esattamente un file di uscita"};
         }
@@ -75,6 +110,12 @@ Comando Analizza(const std::vector<std::string>& argomenti)
     }
     if (c.nome == "pdf" && !c.uscita) {
         throw ErroreUso{"manca il file PDF da scrivere (-o USCITA.pdf)"};
+    }
+    if (c.nome == "sito" && !c.uscita) {
+        throw ErroreUso{"manca la cartella del sito da scrivere (-o CARTELLA)"};
+    }
+    if (c.nome == "xlsx" && !c.uscita) {
+        throw ErroreUso{"manca il file XLSX da scrivere (-o USCITA.xlsx)"};
     }
     return c;
 }
@@ -106,11 +147,27 @@ std::string TestoAiuto()
            "  make USCITA.vd4           legge dallo standard input un oggetto JSON come quelli\n"
            "                            di json e scrive la scheda; le chiavi mancanti sono\n"
            "                            campi vuoti, la chiave \"file\" viene ignorata\n"
+           "  make -d CARTELLA          legge JSON Lines dallo standard input, una scheda per\n"
+           "                            riga, e scrive ognuna in CARTELLA: il nome viene dalla\n"
+           "                            chiave \"file\" (senza \"/\", \"..\" né \".\" iniziale;\n"
+           "                            \".vd4\" aggiunto se manca), altrimenti è\n"
+           "                            \"scheda-NNNNN.vd4\" col numero della riga; una riga di\n"
+           "                            esito per riga letta; una scheda esistente non viene\n"
+           "                            mai sovrascritta, salvo con --sovrascrivi\n"
            "  pdf FILE... -o USCITA.pdf la stampa di ogni scheda valida in un solo PDF (A4,\n"
            "                            600 dpi), ognuna dalla sua prima pagina\n"
+           "  sito FILE... -o CARTELLA  un sito statico del catalogo (index.html con ricerca e\n"
+           "                            filtri, una pagina per scheda), senza rete; una\n"
+           "                            cartella esistente viene sostituita solo se è vuota o\n"
+           "                            contiene un sito scritto prima da vd4 sito\n"
+           "  xlsx FILE... -o USCITA.xlsx  un foglio di calcolo con l'intestazione e una riga\n"
+           "                            per scheda valida; ogni valore è una cella di testo\n"
            "\n"
            "Opzioni:\n"
-           "  -o, --output FILE         (pdf) il file PDF da scrivere\n"
+           "  -o, --output USCITA       (pdf, xlsx) il file da scrivere; (sito) la cartella\n"
+           "  -d, --cartella CARTELLA   (make) la cartella delle schede da scrivere\n"
+           "  --numera                  (make -d) nomi sempre numerati, \"file\" ignorato\n"
+           "  --sovrascrivi             (make -d) sostituisce le schede già esistenti\n"
            "  --                        gli argomenti che seguono sono tutti nomi di file\n"
            "  -h, --help                mostra questo aiuto\n"
            "  --version                 mostra la versione\n"
@@ -144,7 +201,9 @@ int Esegui(const std::vector<std::string>& argomenti, std::istream& in, std::ost
     } catch (const ErroreUso& e) {
         err << "vd4: " << e.messaggio << "\n"
             << "Uso: vd4 check|json|csv FILE...  |  vd4 make USCITA.vd4  |  "
-               "vd4 pdf FILE... -o USCITA.pdf\n"
+               "vd4 make -d CARTELLA  |\n"
+               "     vd4 pdf FILE... -o USCITA.pdf  |  vd4 sito FILE... -o CARTELLA  |  "
+               "vd4 xlsx FILE... -o USCITA.xlsx\n"
             << "Per l'aiuto: vd4 --help\n";
         return EsitoErrore;
     }
@@ -158,8 +217,22 @@ int Esegui(const std::vector<std::string>& argomenti, std::istream& in, std::ost
         esito = ComandoJson(c.file, out, err);
     } else if (c.nome == "csv") {
         esito = ComandoCsv(c.file, out, err);
+    } else if (c.nome == "make" && c.cartella) {
+        OpzioniMakeCartella o;
+        o.cartella = *c.cartella;
+        o.numera = c.numera;
+        o.sovrascrivi = c.sovrascrivi;
+        esito = ComandoMakeCartella(o, in, out, err);
     } else if (c.nome == "make") {
         esito = ComandoMake(c.file[0], in, err);
+    } else if (c.nome == "sito") {
+        OpzioniSito o;
+        o.file = c.file;
+        o.uscita = *c.uscita;
+        o.avanzamento = erroreSuTerminale && c.file.size() > 1;
+        esito = ComandoSito(o, err);
+    } else if (c.nome == "xlsx") {
+        esito = ComandoXlsx(c.file, *c.uscita, err);
     } else {
         OpzioniPdf o;
         o.file = c.file;

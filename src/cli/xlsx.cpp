@@ -27,6 +27,30 @@ namespace
 constexpr std::size_t CaratteriMassimiCella = 32767; // what a spreadsheet cell holds
 constexpr double LarghezzaMassima = 60;
 constexpr double LarghezzaMemo = 60;
+constexpr uint8_t FormatoTesto = 49; // the built-in "@": what one types later stays text too
+
+bool Esadecimale(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// A reader takes "_xHHHH_" in a cell for the character U+HHHH (the form the writer uses for
+// control characters); a value that holds those letters gets their underscore escaped.
+std::string ProteggiEscape(const std::string& valore)
+{
+    std::string r;
+    r.reserve(valore.size());
+    for (std::size_t i = 0; i < valore.size(); ++i) {
+        if (valore.compare(i, 2, "_x") == 0 && i + 6 < valore.size() &&
+            std::all_of(valore.begin() + static_cast<std::ptrdiff_t>(i) + 2,
+                        valore.begin() + static_cast<std::ptrdiff_t>(i) + 6, Esadecimale) &&
+            valore[i + 6] == '_') {
+            r += "_x005F";
+        }
+        r += valore[i];
+    }
+    return r;
+}
 
 bool StessoFile(const std::string& a, const std::string& b)
 {
@@ -141,12 +165,12 @@ int ComandoXlsx(const std::vector<std::string>& file, const std::string& uscita,
     }
     lxw_worksheet* foglio = workbook_add_worksheet(libro, "Schede");
     lxw_format* testo = workbook_add_format(libro);
-    format_set_num_format(testo, "@");
+    format_set_num_format_index(testo, FormatoTesto);
     lxw_format* intestazione = workbook_add_format(libro);
-    format_set_num_format(intestazione, "@");
+    format_set_num_format_index(intestazione, FormatoTesto);
     format_set_bold(intestazione);
     lxw_format* memo = workbook_add_format(libro);
-    format_set_num_format(memo, "@");
+    format_set_num_format_index(memo, FormatoTesto);
     format_set_text_wrap(memo);
     format_set_align(memo, LXW_ALIGN_VERTICAL_TOP);
 
@@ -168,9 +192,9 @@ int ComandoXlsx(const std::vector<std::string>& file, const std::string& uscita,
             errore = valore.empty()
                          ? worksheet_write_blank(foglio, static_cast<lxw_row_t>(r + 1),
                                                  static_cast<lxw_col_t>(c), eUnMemo ? memo : testo)
-                         : worksheet_write_string(foglio, static_cast<lxw_row_t>(r + 1),
-                                                  static_cast<lxw_col_t>(c), valore.c_str(),
-                                                  eUnMemo ? memo : testo);
+                         : worksheet_write_string(
+                               foglio, static_cast<lxw_row_t>(r + 1), static_cast<lxw_col_t>(c),
+                               ProteggiEscape(valore).c_str(), eUnMemo ? memo : testo);
         }
     }
     for (std::size_t c = 0; c < nomi.size() && !errore; ++c) {

@@ -370,6 +370,7 @@ int ComandoSito(const OpzioniSito& o, std::ostream& err)
         nuova.scrivi("dati.js", DatiRicerca(ordinate));
         nuova.scrivi("stile.css", FoglioStile());
         nuova.scrivi("ricerca.js", ScriptRicerca());
+        nuova.scrivi("avvio.js", ScriptAvvio());
         std::string marcatore = std::string(IntestazioneMarcatore) + "\n";
         for (const std::string& n : nuova.scritti()) {
             marcatore += n + "\n";

@@ -122,7 +122,8 @@ void AggiungiStringaJs(std::string& dest, std::string_view utf8)
     dest += '"';
 }
 
-void Intestazione(std::string& r, std::string_view titoloHtml, const char* radice)
+void Intestazione(std::string& r, std::string_view titoloHtml, const char* radice,
+                  bool avvio = false)
 {
     r += "<!DOCTYPE html>\n<html lang=\"it\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -134,7 +135,11 @@ void Intestazione(std::string& r, std::string_view titoloHtml, const char* radic
     r += titoloHtml;
     r += "</title>\n<link rel=\"stylesheet\" href=\"";
     r += radice;
-    r += "stile.css\">\n</head>\n";
+    r += "stile.css\">\n";
+    if (avvio) {
+        r += "<script src=\"avvio.js\"></script>\n";
+    }
+    r += "</head>\n";
 }
 
 std::string TitoloHtml(const Scheda& s)
@@ -364,7 +369,7 @@ std::string PaginaIndice(const std::vector<SchedaSito>& schede)
     const std::string totale = std::to_string(schede.size());
     std::string r;
     r.reserve(512 + schede.size() * 400);
-    Intestazione(r, TitoloSito, "");
+    Intestazione(r, TitoloSito, "", true);
     r += "<body class=\"pagina-indice\">\n<a class=\"salta\" href=\"#elenco\">Vai all'elenco delle "
          "schede</a>\n<header>\n<h1>";
     r += TitoloSito;
@@ -382,7 +387,7 @@ std::string PaginaIndice(const std::vector<SchedaSito>& schede)
               schede.size());
     r += "<div class=\"campo\"><button type=\"reset\" id=\"azzera\">Azzera la ricerca</button>"
          "</div>\n</form>\n<p id=\"conteggio\" role=\"status\" aria-live=\"polite\">";
-    r += "Schede mostrate: " + totale + " su " + totale;
+    r += "Schede: " + totale;
     r += "</p>\n<table id=\"elenco\">\n<caption>Elenco delle schede</caption>\n<thead>\n<tr><th "
          "scope=\"col\">Titolo</th><th scope=\"col\">Scuola</th><th scope=\"col\">Comune</th>"
          "<th scope=\"col\">Discipline</th></tr>\n</thead>\n<tbody>\n";
@@ -418,7 +423,8 @@ std::string PaginaIndice(const std::vector<SchedaSito>& schede)
         }
         r += "</td></tr>\n";
     }
-    r += "</tbody>\n</table>\n<p id=\"nessuna\" hidden>Nessuna scheda corrisponde alla "
+    r += "</tbody>\n</table>\n<button type=\"button\" id=\"altre\" hidden>Mostra altre "
+         "schede</button>\n<p id=\"nessuna\" hidden>Nessuna scheda corrisponde alla "
          "ricerca.</p>\n</main>\n<footer>\n<p>Catalogo scritto da vd4 sito.</p>\n</footer>\n"
          "<script src=\"dati.js\"></script>\n<script src=\"ricerca.js\"></script>\n"
          "</body>\n</html>\n";

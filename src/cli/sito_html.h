@@ -35,8 +35,9 @@ std::string PaginaScheda(const Scheda& scheda);
 std::string PaginaIndice(const std::vector<SchedaSito>& schede);
 std::string DatiRicerca(const std::vector<SchedaSito>& schede);
 
-// The style sheet and the search script (fixed texts).
+// The style sheet, the small script of the index's head and the search script (fixed texts).
 std::string_view FoglioStile();
+std::string_view ScriptAvvio();
 std::string_view ScriptRicerca();
 
 } // namespace vendrisa::cli

@@ -35,6 +35,10 @@ form { display: flex; flex-wrap: wrap; gap: .8rem 1.2rem; align-items: flex-end;
 form[hidden] { display: none; }
 .campo { display: flex; flex-direction: column; gap: .2rem; }
 .campo.cerca { flex: 1 1 20rem; }
+/* Until the script takes the rows over, only the first page is laid out. */
+.con-script #elenco tbody tr:nth-child(n+26) { display: none; }
+#altre { margin: .8rem 0; }
+#altre[hidden] { display: none; }
 label { font-weight: bold; font-size: .95rem; }
 input, select, button { font: inherit; padding: .3rem .4rem; border: 1px solid #767676;
                         border-radius: 3px; background: var(--sfondo); color: var(--testo); }
@@ -59,7 +63,7 @@ ol.discipline { margin: 0; padding-left: 1.6rem; }
     @page { size: A4; margin: 12mm 14mm; }
     html { font-size: 10pt; line-height: 1.25; }
     body { max-width: none; padding: 0; }
-    nav, footer, .salta, form, #conteggio { display: none; }
+    nav, footer, .salta, form, #conteggio, #altre { display: none; }
     a { color: inherit; text-decoration: none; }
     h1 { font-size: 14pt; text-align: center; margin: 0 0 4pt; }
     h2 { font-size: 11pt; margin: 6pt 0 2pt; break-after: avoid; }
@@ -70,6 +74,14 @@ ol.discipline { margin: 0; padding-left: 1.6rem; }
     tbody tr:nth-child(even) { background: none; }
 }
 )css";
+    return testo;
+}
+
+std::string_view ScriptAvvio()
+{
+    static constexpr std::string_view testo =
+        "\"use strict\";\n// Read in the head: the style sheet then lays out one page of rows "
+        "only.\ndocument.documentElement.classList.add(\"con-script\");\n";
     return testo;
 }
 
@@ -84,7 +96,14 @@ std::string_view ScriptRicerca()
     if (!righe || !modulo || !tabella) {
         return;
     }
-    var trs = tabella.tBodies[0].rows;
+    // The rows leave the document and only one page of the found ones is put back: laying
+    // out thousands of rows takes seconds, one page takes a frame.
+    var PAGINA = 25;
+    var corpo = tabella.tBodies[0];
+    var trs = Array.prototype.slice.call(corpo.rows);
+    var elencate = PAGINA;
+    var trovate = [];
+    var altre = document.getElementById("altre");
     var campoTesto = document.getElementById("testo");
     var filtri = ["provincia", "tipo", "disciplina"].map(function (id) {
         var sel = document.getElementById(id);
@@ -101,12 +120,46 @@ std::string_view ScriptRicerca()
         return s.normalize("NFD").replace(/[\u0300-\u036f]/g, "").toLowerCase();
     }
     var testi = righe.map(function (r) { return piega(r[3]); });
-    var visibile = new Uint8Array(righe.length).fill(1);
-    var cerca = new Uint8Array(righe.length);
     var nOpzioni = filtri.map(function (f) { return f.opzioni.length - 1; });
 
+    // Which rows hold every word of a search, kept for the last searches: typing on narrows
+    // the rows of the search before, going back finds its answer ready.
+    var memoria = [];
+    function ricerca(testo) {
+        for (var m = 0; m < memoria.length; ++m) {
+            if (memoria[m].testo === testo) {
+                return memoria[m].righe;
+            }
+        }
+        var base = null;
+        for (m = 0; m < memoria.length; ++m) {
+            if (testo.indexOf(memoria[m].testo) === 0 &&
+                (!base || memoria[m].testo.length > base.testo.length)) {
+                base = memoria[m];
+            }
+        }
+        var parole = testo.split(/\s+/).filter(Boolean);
+        var esito = new Uint8Array(righe.length);
+        for (var i = 0; i < righe.length; ++i) {
+            if (base && !base.righe[i]) {
+                continue;
+            }
+            var t = testi[i];
+            var ok = 1;
+            for (var p = 0; p < parole.length && ok; ++p) {
+                if (t.indexOf(parole[p]) < 0) {
+                    ok = 0;
+                }
+            }
+            esito[i] = ok;
+        }
+        memoria.unshift({ testo: testo, righe: esito });
+        memoria.length = Math.min(memoria.length, 64);
+        return esito;
+    }
+
     function aggiorna() {
-        var parole = piega(campoTesto.value).split(/\s+/).filter(Boolean);
+        var trovato = ricerca(piega(campoTesto.value));
         var scelti = filtri.map(function (f) {
             return f.sel.value === "" ? -1 : Number(f.sel.value);
         });
@@ -115,16 +168,9 @@ std::string_view ScriptRicerca()
         var conta = nOpzioni.map(function (n) { return new Uint32Array(n); });
         var tutte = [0, 0, 0];
         var mostrate = 0;
+        trovate = [];
         for (var i = 0; i < righe.length; ++i) {
-            var t = testi[i];
-            var ok = 1;
-            for (var p = 0; p < parole.length && ok; ++p) {
-                if (t.indexOf(parole[p]) < 0) {
-                    ok = 0;
-                }
-            }
-            cerca[i] = 0;
-            if (!ok) {
+            if (!trovato[i]) {
                 continue;
             }
             var r = righe[i];
@@ -149,15 +195,8 @@ std::string_view ScriptRicerca()
                 }
             }
             if (p0 && p1 && p2) {
-                cerca[i] = 1;
                 mostrate++;
-            }
-        }
-        // Only the rows that change are touched: the layout of a long table is the costly part.
-        for (i = 0; i < righe.length; ++i) {
-            if (cerca[i] !== visibile[i]) {
-                visibile[i] = cerca[i];
-                trs[i].hidden = !cerca[i];
+                trovate.push(i);
             }
         }
         filtri.forEach(function (f, n) {
@@ -169,17 +208,49 @@ std::string_view ScriptRicerca()
                 }
             }
         });
-        conteggio.textContent = "Schede mostrate: " + mostrate + " su " + righe.length;
-        nessuna.hidden = mostrate !== 0;
-        tabella.hidden = mostrate === 0;
+        elencate = PAGINA;
+        elenca();
+    }
+
+    function elenca() {
+        var n = Math.min(elencate, trovate.length);
+        var uguale = n === corpo.rows.length;
+        var pagina = new Array(n);
+        for (var i = 0; i < n; ++i) {
+            pagina[i] = trs[trovate[i]];
+            uguale = uguale && corpo.rows[i] === pagina[i];
+        }
+        if (!uguale) {
+            corpo.replaceChildren.apply(corpo, pagina);
+        }
+        var testo = "Schede trovate: " + trovate.length + " su " + righe.length;
+        if (n < trovate.length) {
+            testo += ", elencate le prime " + n;
+        }
+        conteggio.textContent = testo;
+        nessuna.hidden = trovate.length !== 0;
+        tabella.hidden = trovate.length === 0;
+        altre.hidden = n >= trovate.length;
+        altre.textContent = "Mostra altre " + Math.min(PAGINA, trovate.length - n) + " schede";
     }
 
     campoTesto.addEventListener("input", aggiorna);
     filtri.forEach(function (f) { f.sel.addEventListener("change", aggiorna); });
     modulo.addEventListener("submit", function (e) { e.preventDefault(); });
     modulo.addEventListener("reset", function () { setTimeout(aggiorna, 0); });
+    altre.addEventListener("click", function () {
+        var prima = corpo.rows.length;
+        elencate += PAGINA;
+        elenca();
+        // The keyboard goes on from the first of the rows just added.
+        var nuova = corpo.rows[prima];
+        if (nuova) {
+            nuova.cells[0].querySelector("a").focus();
+        }
+    });
     modulo.hidden = false;
     aggiorna();
+    document.documentElement.classList.remove("con-script");
 })();
 )js";
     return testo;

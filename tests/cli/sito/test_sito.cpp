@@ -153,9 +153,15 @@ TEST(SitoPagine, IndiceEDatiNonDiventanoMarkupNeScript)
     const std::string indice = cli::PaginaIndice(schede);
     EXPECT_EQ(indice.find("<b "), std::string::npos);
     EXPECT_EQ(indice.find("<script>"), std::string::npos);
+    size_t script = 0;
+    for (size_t i = indice.find("<script"); i != std::string::npos;
+         i = indice.find("<script", i + 1)) {
+        ++script;
+    }
+    EXPECT_EQ(script, 3u); // avvio.js, dati.js, ricerca.js
     EXPECT_NE(indice.find("<option value=\"1\">RM (1)</option>"), std::string::npos);
     EXPECT_NE(indice.find("(senza titolo)"), std::string::npos);
-    EXPECT_NE(indice.find("Schede mostrate: 2 su 2"), std::string::npos);
+    EXPECT_NE(indice.find("Schede: 2"), std::string::npos);
 
     const std::string dati = cli::DatiRicerca(schede);
     EXPECT_EQ(dati.find('<'), std::string::npos);

@@ -65,11 +65,23 @@ def main():
             verifica(t.returncode == 0, "tidy %s: %s" % (os.path.basename(p),
                                                           t.stderr.decode()))
 
+        # A catalogue longer than one page of the index.
+        molte = os.path.join(tmp, "molte")
+        righe = "".join('{"ETitolo": "Scheda %03d", "MEProv": "%s"}\n' % (i, "AB"[i % 2])
+                        for i in range(1, 121))
+        r = esegui([VD4, "make", "-d", molte], righe.encode())
+        verifica(r.returncode == 0, "make -d di 120 schede: %s" % r.stderr)
+        sito_lungo = os.path.join(tmp, "sito-lungo")
+        r = esegui([VD4, "sito", "-o", sito_lungo] +
+                   [os.path.join(molte, f) for f in sorted(os.listdir(molte))])
+        verifica(r.returncode == 0, "sito di 120 schede: %s" % r.stderr)
+
         profilo = os.path.join(tmp, "profilo")
         os.makedirs(profilo)
         browser = cdp.Chromium(CHROMIUM, profilo)
         try:
             prova_nel_browser(browser, sito, schede)
+            prova_pagine_dell_elenco(browser, sito_lungo)
         finally:
             browser.chiudi()
     if errori:
@@ -99,7 +111,7 @@ def nessun_attacco(b, dove):
              "%s: un valore è diventato script (%r)" % (dove, b.valuta("window.__vd4")))
     verifica(b.valuta("document.querySelectorAll('img, svg, b, iframe').length") == 0,
              "%s: un valore è diventato markup" % dove)
-    verifica(b.valuta("document.scripts.length") == (2 if dove == "indice" else 0),
+    verifica(b.valuta("document.scripts.length") == (3 if dove == "indice" else 0),
              "%s: script in più" % dove)
     aperti = [e for e in b.eventi if e["method"] in ("Page.javascriptDialogOpening",
                                                      "Runtime.exceptionThrown")]
@@ -117,7 +129,7 @@ def prova_nel_browser(b, sito, schede):
     attesi = sorted(titoli, key=piega)
 
     verifica(righe_visibili(b) == attesi, "ordine dei titoli: %r" % righe_visibili(b))
-    verifica(conteggio(b) == "Schede mostrate: %d su %d" % (n, n), "conteggio: " + conteggio(b))
+    verifica(conteggio(b) == "Schede trovate: %d su %d" % (n, n), "conteggio: " + conteggio(b))
     verifica(b.valuta("document.getElementById('ricerca').hidden") is False,
              "il modulo di ricerca resta nascosto con lo script")
     nessun_attacco(b, "indice")
@@ -127,7 +139,8 @@ def prova_nel_browser(b, sito, schede):
     verifica(b.valuta("['header','main','footer'].every(t => document.querySelector(t))"),
              "mancano i landmark")
     senza = b.valuta("""Array.from(document.querySelectorAll('input, select, button'))
-        .filter(c => c.type !== 'reset' && !(c.labels && c.labels.length)).map(c => c.id)""")
+        .filter(c => c.tagName === 'BUTTON' ? !c.textContent.trim()
+                                            : !(c.labels && c.labels.length)).map(c => c.id)""")
     verifica(senza == [], "controlli senza etichetta: %r" % senza)
 
     # Keyboard: the skip link first, then the search box.
@@ -142,7 +155,7 @@ def prova_nel_browser(b, sito, schede):
     b.scrivi("citta")
     verifica(righe_visibili(b) == ["Giornalino di classe in rete"],
              "ricerca 'citta': %r" % righe_visibili(b))
-    verifica(conteggio(b) == "Schede mostrate: 1 su %d" % n, "conteggio: " + conteggio(b))
+    verifica(conteggio(b) == "Schede trovate: 1 su %d" % n, "conteggio: " + conteggio(b))
     verifica("PG (1)" in opzioni(b, "provincia") and "RM (0)" in opzioni(b, "provincia"),
              "conteggi delle province: %r" % opzioni(b, "provincia"))
     # Memo text is searched too, word by word.
@@ -178,7 +191,7 @@ def prova_nel_browser(b, sito, schede):
              " s.dispatchEvent(new Event('change')); })(document.getElementById('provincia'))")
     pg = sorted((s["ETitolo"] for s in schede if s["MEProv"] == "PG"), key=piega)
     verifica(righe_visibili(b) == pg, "filtro PG: %r" % righe_visibili(b))
-    verifica(conteggio(b) == "Schede mostrate: %d su %d" % (len(pg), n),
+    verifica(conteggio(b) == "Schede trovate: %d su %d" % (len(pg), n),
              "conteggio con il filtro: " + conteggio(b))
     discipline = opzioni(b, "disciplina")
     verifica("Informatica (2)" in discipline and "Tutte (2)" in discipline,
@@ -241,6 +254,31 @@ def prova_nel_browser(b, sito, schede):
             if s.get(campo):
                 verifica(s[campo] in testo, "%s di %r non compare come testo" % (campo, t))
         verifica("a\ufffdb" in testo or s.get("EAltri") is None, "carattere di controllo")
+
+
+def prova_pagine_dell_elenco(b, sito):
+    b.vai("file://" + os.path.join(sito, "index.html"))
+    elencate = ["Scheda %03d" % i for i in range(1, 121)]
+    verifica(righe_visibili(b) == elencate[:25], "prima pagina: %r" % righe_visibili(b)[:3])
+    verifica(conteggio(b) == "Schede trovate: 120 su 120, elencate le prime 25",
+             "conteggio: " + conteggio(b))
+    b.valuta("document.getElementById('altre').focus()")
+    b.tasto("Enter", testo="\r", codice_virtuale=13)
+    verifica(righe_visibili(b) == elencate[:50], "seconda pagina: %d" % len(righe_visibili(b)))
+    verifica(b.valuta("document.activeElement.textContent") == "Scheda 026",
+             "il fuoco non va alla prima scheda aggiunta")
+    for _ in range(3):
+        b.valuta("document.getElementById('altre').click()")
+    verifica(righe_visibili(b) == elencate, "ultima pagina: %d" % len(righe_visibili(b)))
+    verifica(b.valuta("document.getElementById('altre').hidden") is True,
+             "il pulsante resta con tutte le schede elencate")
+    verifica(conteggio(b) == "Schede trovate: 120 su 120", "conteggio: " + conteggio(b))
+    # A new search starts again from the first page.
+    b.valuta("document.getElementById('testo').focus()")
+    b.scrivi("scheda 11")
+    verifica(righe_visibili(b) == [t for t in elencate if "11" in t],
+             "ricerca di due parole: %r" % righe_visibili(b))
+    verifica(conteggio(b) == "Schede trovate: 11 su 120", "conteggio: " + conteggio(b))
 
 
 def json_str(s):

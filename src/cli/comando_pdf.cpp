@@ -2,11 +2,14 @@
 #include "comandi.h"
 
 #include "lettura.h"
+#include "pdf_indice.h"
+#include "pdf_pagine.h"
 
 #include "card/cp1252.h"
 #include "print/qt/superficie_qt.h"
 #include "print/stampa_scheda.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPdfWriter>
@@ -89,17 +92,21 @@ int ComandoPdf(const OpzioniPdf& o, std::ostream& err)
         err << o.uscita << ": " << file.errorString().toStdString() << '\n';
         return EsitoErrore;
     }
-    QPdfWriter pdf(&file);
+    // In memory first: the outline is added to the finished bytes.
+    QBuffer memoria;
+    memoria.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&memoria);
     PreparaPdf(pdf);
 
     Avanzamento avanzamento(err, o.avanzamento, o.file.size());
     const std::string* corrente = nullptr;
-    SuperficieQt superficie(pdf, [&](const std::string& testo, const std::string&) {
+    SuperficieQtContata superficie(pdf, [&](const std::string& testo, const std::string&) {
         avanzamento.messaggio() << *corrente << ": " << Cp1252aUtf8(testo) << '\n';
     });
 
     int esito = EsitoOk;
     std::size_t stampate = 0;
+    std::vector<VoceIndicePdf> segnalibri;
     for (std::size_t i = 0; i < o.file.size(); ++i) {
         avanzamento.mostra(i);
         const LetturaScheda l = LeggiPerComando(o.file[i]);
@@ -109,6 +116,10 @@ int ComandoPdf(const OpzioniPdf& o, std::ostream& err)
             continue;
         }
         corrente = &o.file[i];
+        segnalibri.push_back(
+            {superficie.pagineIniziate(),
+             TitoloSegnalibro(l.scheda->valore(Campo::ETitolo), l.scheda->valore(Campo::CBTipo),
+                              l.scheda->valore(Campo::ENomes))});
         try {
             StampaScheda(*l.scheda, superficie);
         } catch (const std::exception& e) {
@@ -130,6 +141,21 @@ int ComandoPdf(const OpzioniPdf& o, std::ostream& err)
     if (!dipinto) {
         file.cancelWriting();
         fine << o.uscita << ": errore nella scrittura del PDF\n";
+        return EsitoErrore;
+    }
+    try {
+        const std::string finito = AggiungiIndicePdf(
+            memoria.data().toStdString(),
+            stampate == 1 ? segnalibri.front().titolo : "Schede di documentazione", segnalibri);
+        if (file.write(finito.data(), static_cast<qint64>(finito.size())) !=
+            static_cast<qint64>(finito.size())) {
+            file.cancelWriting();
+            fine << o.uscita << ": " << file.errorString().toStdString() << '\n';
+            return EsitoErrore;
+        }
+    } catch (const ErroreIndicePdf& e) {
+        file.cancelWriting();
+        fine << o.uscita << ": " << e.what() << '\n';
         return EsitoErrore;
     }
     if (!file.commit()) {

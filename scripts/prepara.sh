@@ -11,6 +11,7 @@ PACCHETTI=(
     clang-14 libclang-rt-14-dev
     xvfb xauth poppler-utils
     desktop-file-utils appstream dpkg-dev man-db file shared-mime-info libxml2-utils
+    libxlsxwriter-dev libqpdf-dev qpdf tidy chromium python3 libreoffice-calc-nogui
 )
 if [ "${VENDRISA_PACCHETTI_EXTRA:-}" != "" ]; then
     read -r -a extra <<<"$VENDRISA_PACCHETTI_EXTRA"

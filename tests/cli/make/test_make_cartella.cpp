@@ -28,6 +28,11 @@ struct CasoNome {
     std::string atteso; // "" = refused
 };
 
+void PrintTo(const CasoNome& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
 class NomeInCartella : public ::testing::TestWithParam<CasoNome>
 {
 };

@@ -13,7 +13,10 @@
 #include <functional>
 #include <sstream>
 
+#include <cstdlib>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vendrisa
@@ -34,6 +37,11 @@ struct CasoTesto {
     std::string ingresso; // Windows-1252
     std::string atteso;   // UTF-8 HTML text
 };
+
+void PrintTo(const CasoTesto& c, std::ostream* os)
+{
+    *os << c.nome;
+}
 
 class TestoHtml : public ::testing::TestWithParam<CasoTesto>
 {
@@ -73,6 +81,11 @@ struct CasoMemo {
     Righe righe;
     std::vector<std::string> paragrafi;
 };
+
+void PrintTo(const CasoMemo& c, std::ostream* os)
+{
+    *os << c.nome;
+}
 
 class ParagrafiMemo : public ::testing::TestWithParam<CasoMemo>
 {
@@ -178,6 +191,11 @@ struct CasoCartella {
     bool sitoNuovo;                   // the new index is in place
     std::vector<std::string> restano; // paths (under the temporary folder) still there
 };
+
+void PrintTo(const CasoCartella& c, std::ostream* os)
+{
+    *os << c.nome;
+}
 
 std::string Scheda1(const CartellaTemporanea& t, const std::string& nome, const std::string& titolo)
 {
@@ -304,6 +322,11 @@ INSTANTIATE_TEST_SUITE_P(
                      2,
                      false,
                      {"sito"}},
+        CasoCartella{"robustezza_destinazione_fifo",
+                     [](const auto& t) { ASSERT_EQ(::mkfifo((t / "sito").c_str(), 0600), 0); },
+                     2,
+                     false,
+                     {"sito"}},
         CasoCartella{"robustezza_collegamento_a_cartella_vuota",
                      [](const auto& t) {
                          fs::create_directory(t / "vera");
@@ -313,6 +336,28 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      {"sito", "vera"}}),
     [](const auto& i) { return std::string(i.param.nome); });
+
+// Run as another user (root in CI): the folder beside which the site would go is not theirs.
+TEST(SitoBinario, CartellaDiUnAltroUtente)
+{
+    if (::geteuid() != 0 || std::system("command -v setpriv >/dev/null") != 0) {
+        GTEST_SKIP() << "serve root e setpriv";
+    }
+    CartellaTemporanea t;
+    fs::permissions(t.percorso(), fs::perms(0755));
+    fs::create_directory(t / "di-root");
+    fs::permissions(t / "di-root", fs::perms(0755));
+    const std::string scheda = Scheda1(t, "a.vd4", "A");
+    fs::permissions(scheda, fs::perms(0644));
+    const std::string comando = "setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                                std::string(VD4_BINARIO) + " sito -o '" + t / "di-root/sito" +
+                                "' '" + scheda + "' 2>'" + t / "err.txt" + "'";
+    const int r = std::system(comando.c_str());
+    ASSERT_TRUE(WIFEXITED(r));
+    EXPECT_EQ(WEXITSTATUS(r), 2);
+    EXPECT_TRUE(fs::is_empty(t / "di-root"));
+    EXPECT_NE(LeggiFile(t / "err.txt").find(t / "di-root"), std::string::npos);
+}
 
 TEST(SitoSchede, NonValideSegnalateESaltate)
 {

@@ -172,6 +172,23 @@ def main():
             numfmt = xf[stile[(i, k)]].get("numFmtId")
             verifica(numfmt == "49", "cella %d,%d non in formato testo (%r)" % (i, k, numfmt))
 
+        # Outputs that must be refused, leaving everything as it was.
+        prima = open(file[0], "rb").read()
+        for nome, argomenti, codice in [
+                ("uscita uguale a una scheda", ["-o", file[0]] + file[:2], 2),
+                ("uscita che è una cartella", ["-o", carte] + file[:1], 2),
+                ("nessuna scheda valida", ["-o", os.path.join(tmp, "vuoto.xlsx"),
+                                           os.path.join(tmp, "non-esiste.vd4")], 2),
+                ("nessuna scheda valida, file non schede", ["-o", os.path.join(tmp, "v.xlsx"),
+                                                            uscita], 1)]:
+            r = subprocess.run([VD4, "xlsx"] + argomenti, capture_output=True, timeout=120)
+            verifica(r.returncode == codice, "%s: %d %r" % (nome, r.returncode, r.stderr))
+        verifica(open(file[0], "rb").read() == prima, "una scheda è stata toccata")
+        verifica(not os.path.exists(os.path.join(tmp, "vuoto.xlsx")) and
+                 not os.path.exists(os.path.join(tmp, "v.xlsx")), "scritto senza schede valide")
+        verifica(not [f for f in os.listdir(tmp) if f.startswith(".vd4-xlsx-")],
+                 "file provvisori rimasti")
+
         if SOFFICE:
             libreoffice(uscita, atteso, tmp)
     if errori:

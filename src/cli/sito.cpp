@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -322,7 +323,6 @@ int ComandoSito(const OpzioniSito& o, std::ostream& err)
     Avanzamento avanzamento(err, o.avanzamento, "vd4 sito");
     int esito = EsitoOk;
     std::vector<SchedaSito> schede;
-    std::vector<std::string> chiavi;
     for (std::size_t i = 0; i < o.file.size(); ++i) {
         avanzamento.mostra("lettura", i, o.file.size());
         LetturaScheda l = LeggiPerComando(o.file[i]);
@@ -340,21 +340,27 @@ int ComandoSito(const OpzioniSito& o, std::ostream& err)
     }
 
     // By title, case and accents aside; cards without a title last; ties keep the file order.
-    std::vector<std::pair<std::string, std::size_t>> ordine;
+    struct Posto {
+        bool senzaTitolo;
+        std::string chiave;
+        std::size_t indice;
+    };
+    std::vector<Posto> ordine;
     ordine.reserve(schede.size());
     for (std::size_t i = 0; i < schede.size(); ++i) {
         const std::string& t = schede[i].scheda.valore(Campo::ETitolo);
-        const bool vuoto = t.find_first_not_of(' ') == std::string::npos;
-        ordine.push_back({(vuoto ? std::string("\x01") : std::string("\x00", 1)) +
-                              ChiaveOrdine(t.substr(vuoto ? t.size() : t.find_first_not_of(' '))),
-                          i});
+        const auto inizio = t.find_first_not_of(' ');
+        ordine.push_back(
+            {inizio == std::string::npos,
+             inizio == std::string::npos ? std::string() : ChiaveOrdine(t.substr(inizio)), i});
     }
-    std::stable_sort(ordine.begin(), ordine.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(ordine.begin(), ordine.end(), [](const Posto& a, const Posto& b) {
+        return std::tie(a.senzaTitolo, a.chiave) < std::tie(b.senzaTitolo, b.chiave);
+    });
     std::vector<SchedaSito> ordinate;
     ordinate.reserve(schede.size());
     for (std::size_t i = 0; i < ordine.size(); ++i) {
-        ordinate.push_back(std::move(schede[ordine[i].second]));
+        ordinate.push_back(std::move(schede[ordine[i].indice]));
         ordinate.back().pagina = NomePagina(i + 1);
     }
 

@@ -155,7 +155,8 @@ std::string TestoAiuto()
            "                            esito per riga letta; una scheda esistente non viene\n"
            "                            mai sovrascritta, salvo con --sovrascrivi\n"
            "  pdf FILE... -o USCITA.pdf la stampa di ogni scheda valida in un solo PDF (A4,\n"
-           "                            600 dpi), ognuna dalla sua prima pagina\n"
+           "                            600 dpi), ognuna dalla sua prima pagina, con un\n"
+           "                            segnalibro per scheda (titolo e scuola)\n"
            "  sito FILE... -o CARTELLA  un sito statico del catalogo (index.html con ricerca e\n"
            "                            filtri, una pagina per scheda), senza rete; una\n"
            "                            cartella esistente viene sostituita solo se è vuota o\n"
@@ -181,6 +182,7 @@ std::string TestoAiuto()
            "Codici di uscita:\n"
            "  0  tutto bene\n"
            "  1  qualche file non è una scheda valida, oppure make ha rifiutato l'ingresso\n"
+           "     (make -d: qualche riga)\n"
            "  2  errore di ingresso/uscita o di utilizzo (prevale su 1)\n";
 }
 

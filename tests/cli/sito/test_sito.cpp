@@ -359,6 +359,36 @@ TEST(SitoBinario, CartellaDiUnAltroUtente)
     EXPECT_NE(LeggiFile(t / "err.txt").find(t / "di-root"), std::string::npos);
 }
 
+// The new commands' arguments, through the built binary: each refusal is a usage error.
+TEST(SitoBinario, ErroriDiUsoDeiNuoviComandi)
+{
+    CartellaTemporanea t;
+    const std::string scheda = Scheda1(t, "a.vd4", "A");
+    const std::vector<std::pair<std::string, std::string>> casi = {
+        {"sito '" + scheda + "'", "manca la cartella del sito"},
+        {"sito -o '' '" + scheda + "'", "il nome della cartella del sito è vuoto"},
+        {"sito -o x -o y '" + scheda + "'", "l'opzione -o è ripetuta"},
+        {"sito -o x", "nessun file indicato"},
+        {"xlsx '" + scheda + "'", "manca il file XLSX"},
+        {"make -d x '" + scheda + "'", "make -d legge solo lo standard input"},
+        {"make -d x -d y", "l'opzione -d è ripetuta"},
+        {"make --numera x.vd4", "--numera e --sovrascrivi vanno con make -d"},
+        {"make -d", "manca il nome della cartella"},
+        {"csv -d x '" + scheda + "'", "opzione sconosciuta"},
+        {"sito --numera -o x '" + scheda + "'", "opzione sconosciuta"},
+    };
+    for (const auto& [argomenti, messaggio] : casi) {
+        const std::string comando = "cd '" + t.percorso() + "' && " + VD4_BINARIO + " " +
+                                    argomenti + " </dev/null 2>'" + t / "err.txt" + "' >/dev/null";
+        const int r = std::system(comando.c_str());
+        ASSERT_TRUE(WIFEXITED(r)) << argomenti;
+        EXPECT_EQ(WEXITSTATUS(r), 2) << argomenti;
+        EXPECT_NE(LeggiFile(t / "err.txt").find(messaggio), std::string::npos)
+            << argomenti << ": " << LeggiFile(t / "err.txt");
+    }
+    EXPECT_FALSE(fs::exists(t / "x"));
+}
+
 TEST(SitoSchede, NonValideSegnalateESaltate)
 {
     CartellaTemporanea t;

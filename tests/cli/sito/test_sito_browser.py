@@ -8,12 +8,15 @@ Screenshots of the index and of a card page are left in ARTEFATTI.
 """
 
 import base64
+import functools
+import http.server
 import json
 import os
 import re
 import subprocess
 import sys
 import tempfile
+import threading
 import unicodedata
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -82,6 +85,7 @@ def main():
         try:
             prova_nel_browser(browser, sito, schede)
             prova_pagine_dell_elenco(browser, sito_lungo)
+            prova_da_un_server(browser, sito)
         finally:
             browser.chiudi()
     if errori:
@@ -279,6 +283,28 @@ def prova_pagine_dell_elenco(b, sito):
     verifica(righe_visibili(b) == [t for t in elencate if "11" in t],
              "ricerca di due parole: %r" % righe_visibili(b))
     verifica(conteggio(b) == "Schede trovate: 11 su 120", "conteggio: " + conteggio(b))
+
+
+def prova_da_un_server(b, sito):
+    # The same site from a web server on this machine: the same search works.
+    class Silenzioso(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *argomenti):
+            pass
+
+    gestore = functools.partial(Silenzioso, directory=sito)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), gestore)
+    filo = threading.Thread(target=server.serve_forever, daemon=True)
+    filo.start()
+    try:
+        b.vai("http://127.0.0.1:%d/index.html" % server.server_address[1])
+        b.valuta("document.getElementById('testo').focus()")
+        b.scrivi("citta")
+        verifica(righe_visibili(b) == ["Giornalino di classe in rete"],
+                 "da un server: %r" % righe_visibili(b))
+        nessun_attacco(b, "indice")
+    finally:
+        server.shutdown()
+        server.server_close()
 
 
 def json_str(s):

@@ -164,7 +164,13 @@ class Chromium:
             self.tasto(c, codice="Key" + c.upper() if c.isalpha() else c, testo=c,
                        codice_virtuale=ord(c.upper()) if c.isalnum() else 0)
 
-    def schermata(self, percorso):
-        r = self.comando("Page.captureScreenshot", {"format": "png"})
+    def schermata(self, percorso, intera=False):
+        parametri = {"format": "png"}
+        if intera:
+            m = self.comando("Page.getLayoutMetrics")["cssContentSize"]
+            parametri.update({"captureBeyondViewport": True,
+                              "clip": {"x": 0, "y": 0, "width": m["width"],
+                                       "height": m["height"], "scale": 1}})
+        r = self.comando("Page.captureScreenshot", parametri)
         with open(percorso, "wb") as f:
             f.write(base64.b64decode(r["data"]))

@@ -233,7 +233,7 @@ def prova_nel_browser(b, sito, schede):
     verifica(paragrafi == [" ".join(prima["MDescriz"][:3]), prima["MDescriz"][4]],
              "paragrafi del memo: %r" % paragrafi)
     nessun_attacco(b, "scheda")
-    b.schermata(os.path.join(ARTEFATTI, "sito-scheda.png"))
+    b.schermata(os.path.join(ARTEFATTI, "sito-scheda.png"), intera=True)
     b.comando("Emulation.setEmulatedMedia", {"media": "print"})
     verifica(b.valuta("getComputedStyle(document.querySelector('nav')).display") == "none",
              "la stampa mostra la navigazione")

@@ -385,6 +385,16 @@ int ComandoSito(const OpzioniSito& o, std::ostream& err)
         if (::chmod(nuova.percorso().c_str(), ModoCartella()) != 0) {
             throw ErroreSito{nuova.percorso() + ": " + Messaggio(errno)};
         }
+        // On disk before it takes the old site's place: one flush for all the files.
+        const int fd = ::open(nuova.percorso().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 || ::syncfs(fd) != 0) {
+            const int e = errno;
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            throw ErroreSito{nuova.percorso() + ": " + Messaggio(e)};
+        }
+        ::close(fd);
 
         // Checked again now: the folder may have changed while the pages were written.
         std::set<std::string> vecchi;

@@ -13,6 +13,7 @@ PACCHETTI=(
     xvfb xauth poppler-utils libqpdf-dev
     desktop-file-utils appstream dpkg-dev man-db file shared-mime-info libxml2-utils
     lintian xdg-utils libfile-mimeinfo-perl time
+    libxlsxwriter-dev qpdf tidy chromium python3
 )
 if [ "${VENDRISA_PACCHETTI_EXTRA:-}" != "" ]; then
     read -r -a extra <<<"$VENDRISA_PACCHETTI_EXTRA"

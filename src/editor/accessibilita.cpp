@@ -12,6 +12,8 @@ namespace vendrisa
 namespace
 {
 
+constexpr const char* ProprietaEtichetta = "vendrisa_comboConEtichetta";
+
 class AccessibileCombo : public QAccessibleWidget
 {
 public:
@@ -23,12 +25,15 @@ public:
     {
         switch (t) {
         case QAccessible::Name:
-            return combo()->accessibleName();
+            if (!combo()->accessibleName().isEmpty())
+                return combo()->accessibleName();
+            break;
         case QAccessible::Value:
             return combo()->currentText();
         default:
-            return QAccessibleWidget::text(t);
+            break;
         }
+        return QAccessibleWidget::text(t);
     }
 
     // As Qt's own: the list first, then the line edit of an editable one.
@@ -95,12 +100,17 @@ QAccessibleInterface* Fabbrica(const QString& classe, QObject* oggetto)
     if (classe != QLatin1String("QComboBox"))
         return nullptr;
     auto* c = qobject_cast<QComboBox*>(oggetto);
-    if (!c || c->accessibleName().isEmpty())
+    if (!c || !c->property(ProprietaEtichetta).toBool())
         return nullptr;
     return new AccessibileCombo(c);
 }
 
 } // namespace
+
+void SegnaComboConEtichetta(QComboBox* combo)
+{
+    combo->setProperty(ProprietaEtichetta, true);
+}
 
 void InstallaAccessibilitaCombo()
 {

@@ -2,6 +2,7 @@
 
 #include "tmainform.h"
 
+#include "accessibilita.h"
 #include "card/catalogo.h"
 #include "editor/widgets/presenza.h"
 #include "editor/widgets/tmaskedit.h"
@@ -100,6 +101,7 @@ void TMainForm::costruisciCampi()
             break;
         case TipoCampo::Combo: {
             auto* cb = new QComboBox;
+            SegnaComboConEtichetta(cb);
             cb->setEditable(true);
             cb->setInsertPolicy(QComboBox::NoInsert); // Return adds no entry
             cb->setCompleter(nullptr);                // typed text is taken as typed

@@ -33,6 +33,11 @@ bool LasciaIlCampo(const QFocusEvent& e)
     }
 }
 
+bool PerdeLaSelezione(const QFocusEvent& e)
+{
+    return e.reason() == Qt::MenuBarFocusReason;
+}
+
 QWidget* CampoCorrente(const QWidget* w)
 {
     if (!w)
@@ -95,6 +100,11 @@ SentinellaCampo::SentinellaCampo(QWidget* campo) : QObject(campo), presenza_(cam
 
 bool SentinellaCampo::eventFilter(QObject* oggetto, QEvent* e)
 {
+    if (e->type() == QEvent::FocusOut && PerdeLaSelezione(*static_cast<QFocusEvent*>(e))) {
+        QFocusEvent comePerMenu(QEvent::FocusOut, Qt::PopupFocusReason);
+        QCoreApplication::sendEvent(oggetto, &comePerMenu);
+        return true;
+    }
     if (e->type() == QEvent::FocusIn) {
         if (presenza_.entra())
             emit entrata();

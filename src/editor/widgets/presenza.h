@@ -25,6 +25,11 @@ namespace vendrisa
 // The predicate for a focus-out: true when the user leaves the field.
 bool LasciaIlCampo(const QFocusEvent& e);
 
+// QLineEdit drops its selection when the menu bar takes the focus for an access key, though
+// not when a menu opened by the mouse does: a line edit passes such a focus-out on as a
+// popup's, so that Taglia and Copia find the selection the user made.
+bool PerdeLaSelezione(const QFocusEvent& e);
+
 // The field of w's window that the user is in, or null.
 QWidget* CampoCorrente(const QWidget* w);
 

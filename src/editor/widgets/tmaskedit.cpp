@@ -386,7 +386,12 @@ void TMaskEdit::focusInEvent(QFocusEvent* e)
 
 void TMaskEdit::focusOutEvent(QFocusEvent* e)
 {
-    QLineEdit::focusOutEvent(e);
+    if (PerdeLaSelezione(*e)) {
+        QFocusEvent comePerMenu(QEvent::FocusOut, Qt::PopupFocusReason);
+        QLineEdit::focusOutEvent(&comePerMenu);
+    } else {
+        QLineEdit::focusOutEvent(e);
+    }
     if (!LasciaIlCampo(*e))
         return;
     esci();

@@ -291,7 +291,8 @@ void TMaskEdit::keyPressEvent(QKeyEvent* e)
         return;
     }
     const QString t = e->text();
-    if (!t.isEmpty() && t.at(0).isPrint() &&
+    // A character outside the Basic Multilingual Plane (an emoji) comes as a surrogate pair.
+    if (!t.isEmpty() && (t.at(0).isPrint() || t.at(0).isSurrogate()) &&
         !(mod & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         digitaTesto(t);
         return;

@@ -342,7 +342,7 @@ void TMemo::keyPressEvent(QKeyEvent* e)
     const bool scorciatoia =
         (mod & Qt::MetaModifier) || ((mod & Qt::ControlModifier) && !(mod & Qt::AltModifier));
     if (!isReadOnly() && !scorciatoia && !t.isEmpty() &&
-        (t.at(0).isPrint() || t.at(0) == QLatin1Char('\t'))) {
+        (t.at(0).isPrint() || t.at(0).isSurrogate() || t.at(0) == QLatin1Char('\t'))) {
         if (AmmettiInCampo(t, false).rifiutati > 0) {
             QApplication::beep();
             emit nonMemorizzabile();

@@ -244,6 +244,12 @@ void TestImmissione::memo_data()
         << "typed" << QString::fromUtf8("\U0001F600") << QString() << true;
     QTest::newRow("typed: greater-or-equal refused")
         << "typed" << QString::fromUtf8("\u2265") << QString() << true;
+    QTest::newRow("context menu: byte 26 left out")
+        << "context menu" << QStringLiteral("ab") + QChar(0x1A) + QStringLiteral("cd")
+        << QStringLiteral("abcd") << true;
+    QTest::newRow("drag and drop: byte 26 left out, breaks kept")
+        << "drag and drop" << QStringLiteral("ab\r\n") + QChar(0x1A) + QStringLiteral("cd")
+        << QStringLiteral("ab\ncd") << true;
     QTest::newRow("input method: refused characters left out")
         << "input method" << QString::fromUtf8("x\u2192y") << QStringLiteral("xy") << true;
 }
@@ -262,6 +268,26 @@ void TestImmissione::memo()
         QTest::keyClick(w.f.MHardware, Qt::Key_V, Qt::ControlModifier);
     } else if (modo == "typed") {
         digita(w.f.MHardware, testo);
+    } else if (modo == "context menu") {
+        QApplication::clipboard()->setText(testo);
+        std::unique_ptr<QMenu> menu(w.f.MHardware->createStandardContextMenu());
+        QAction* incolla = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text().startsWith(QCoreApplication::translate("QWidgetTextControl", "&Paste")))
+                incolla = a;
+        QVERIFY(incolla);
+        incolla->trigger();
+    } else if (modo == "drag and drop") {
+        QWidget* vista = w.f.MHardware->viewport();
+        QMimeData dati;
+        dati.setText(testo);
+        const QPoint punto(4, 4);
+        QDragEnterEvent entra(punto, Qt::CopyAction, &dati, Qt::LeftButton, {});
+        QApplication::sendEvent(vista, &entra);
+        QDragMoveEvent muove(punto, Qt::CopyAction, &dati, Qt::LeftButton, {});
+        QApplication::sendEvent(vista, &muove);
+        QDropEvent lascia(QPointF(punto), Qt::CopyAction, &dati, Qt::LeftButton, {});
+        QApplication::sendEvent(vista, &lascia);
     } else {
         QInputMethodEvent e;
         e.setCommitString(testo);

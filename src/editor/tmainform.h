@@ -161,6 +161,8 @@ private:
     bool SalvaConNome();
     void naviga(ComandoPagina comando);
     void aggiornaSuggerimento();
+    // The application hint takes lunga; the status line shows it when it changed, or anyway.
+    void impostaSuggerimento(const QString& lunga, bool riscrivi);
     void aggiornaIndicatore(TMemo* memo);
     void memoEntrata(TMemo* memo);
     void memoUscita();
@@ -182,6 +184,8 @@ private:
     QString ultimoNomeSalva_; // Save as
     QString suggerimento_;
     bool indicatoreSospeso_ = false;  // the gauge hidden for the status line's warning
+    bool avvisoMostrato_ = false;     // the status line shows that warning
+    QPoint puntatoreAvviso_;          // where the pointer was when it came
     bool chiusuraConsentita_ = false; // FormCloseQuery allowed a close, card unchanged since
     int larghezzaMinima_ = 0;
     int altezzaMinima_ = 0;

@@ -20,20 +20,32 @@ namespace vendrisa
 
 void TMainForm::aggiornaSuggerimento()
 {
-    // An open menu empties the line wherever the pointer is (its entries have no hint).
-    if (qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-        aggiornaSuggerimentoPer(nullptr);
-        return;
+    // The warning of a refused character stays while the pointer rests where it was: a menu
+    // or a tooltip opening or closing under it changes the hint, not where the user looks.
+    bool riscrivi = false;
+    if (avvisoMostrato_) {
+        if (QCursor::pos() == puntatoreAvviso_)
+            return;
+        riscrivi = true;
     }
-    aggiornaSuggerimentoPer(QApplication::widgetAt(QCursor::pos()));
+    // An open menu empties the line wherever the pointer is (its entries have no hint).
+    QWidget* w = qobject_cast<QMenu*>(QApplication::activePopupWidget())
+                     ? nullptr
+                     : QApplication::widgetAt(QCursor::pos());
+    impostaSuggerimento(DividiSuggerimento(SuggerimentoDi(w)).lunga, riscrivi);
 }
 
 void TMainForm::aggiornaSuggerimentoPer(QWidget* w)
 {
-    const QString lunga = DividiSuggerimento(SuggerimentoDi(w)).lunga;
-    if (lunga == suggerimento_)
+    impostaSuggerimento(DividiSuggerimento(SuggerimentoDi(w)).lunga, false);
+}
+
+void TMainForm::impostaSuggerimento(const QString& lunga, bool riscrivi)
+{
+    if (lunga == suggerimento_ && !riscrivi)
         return;
     suggerimento_ = lunga;
+    avvisoMostrato_ = false;
     DisplayHint();
 }
 
@@ -45,9 +57,12 @@ void TMainForm::DisplayHint()
 
 void TMainForm::avvisoNonMemorizzabile()
 {
-    // Shown until the next change of the hint. The gauge covers the line while a memo has the
-    // focus: it steps aside until the memo next changes or the hint does.
+    // Shown until the pointer moves on or the hint changes otherwise. The gauge covers the
+    // line while a memo has the focus: it steps aside until the memo next changes or the hint
+    // does.
     Status1->setText(QStringLiteral("carattere non memorizzabile nella scheda"));
+    avvisoMostrato_ = true;
+    puntatoreAvviso_ = QCursor::pos();
     if (Gauge1->isVisible()) {
         Gauge1->hide();
         indicatoreSospeso_ = true;

@@ -8,17 +8,22 @@
 #include "editor/widgets/tmaskedit.h"
 #include "editor/widgets/tmemo.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 using namespace vendrisa;
 
@@ -115,6 +120,7 @@ private slots:
     void memo_data();
     void memo();
     void avvisoFinoAlProssimoSuggerimento();
+    void avvisoResisteAMenuESuggerimenti();
     void indicatoreDelMemoDopoLAvviso();
     void salvataggioRifiutatoNominaLEtichetta();
 };
@@ -322,6 +328,67 @@ void TestImmissione::avvisoFinoAlProssimoSuggerimento()
     QTest::keyClick(w.f.EUrls, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(w.f.Status1->text(), kAvviso);
     QCOMPARE(w.f.EUrls->text(), QStringLiteral("www.it"));
+}
+
+// The line follows the pointer: a context menu closing, or a tooltip coming and going, under
+// a pointer at rest is not the pointer moving on, and the warning stays.
+void TestImmissione::avvisoResisteAMenuESuggerimenti()
+{
+    Finestra w;
+    QVERIFY(w.mostra());
+    QLineEdit* le = w.f.CBTipo->lineEdit();
+    QVERIFY(w.entra(le));
+    // Runs the event loop until it has gone idle twice (the status line follows the pointer
+    // whenever the loop is about to wait): whatever the line follows has then been seen.
+    auto inQuiete = [] {
+        QEventLoop ciclo;
+        int attese = 0;
+        QObject::connect(QAbstractEventDispatcher::instance(),
+                         &QAbstractEventDispatcher::aboutToBlock, &ciclo, [&] {
+                             if (++attese >= 2)
+                                 ciclo.quit();
+                         });
+        QTimer::singleShot(5000, &ciclo, [&] { ciclo.exit(1); });
+        // Something for the loop to wake up for after each wait.
+        QTimer battito;
+        QObject::connect(&battito, &QTimer::timeout, &ciclo, [] {});
+        battito.start(20);
+        return ciclo.exec() == 0;
+    };
+    const QString suggerimento =
+        QStringLiteral(" Utilizza i campi previsti (clicca la freccia...)");
+    QCursor::setPos(le->mapToGlobal(le->rect().center()));
+    QVERIFY(inQuiete());
+    QCOMPARE(w.f.Status1->text(), suggerimento);
+
+    // Incolla from the context menu, as a right click opens it under the pointer.
+    QApplication::clipboard()->setText(QString::fromUtf8("a\u2192b\u2265c\U0001F600d"));
+    std::unique_ptr<QMenu> menu(le->createStandardContextMenu());
+    menu->popup(QCursor::pos());
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(inQuiete());
+    QCOMPARE(w.f.Status1->text(), QString()); // a menu empties the line
+    QAction* incolla = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text().startsWith(QCoreApplication::translate("QLineEdit", "&Paste")))
+            incolla = a;
+    QVERIFY(incolla);
+    menu->hide();
+    incolla->trigger();
+    QCOMPARE(le->text(), QStringLiteral("abcd"));
+    QCOMPARE(w.f.Status1->text(), kAvviso);
+    QVERIFY(inQuiete());
+    QCOMPARE(w.f.Status1->text(), kAvviso);
+    // A tooltip over the field, then gone.
+    QToolTip::showText(QCursor::pos(), QStringLiteral("Tipo della scuola "), le);
+    QVERIFY(inQuiete());
+    QToolTip::hideText();
+    QVERIFY(inQuiete());
+    QCOMPARE(w.f.Status1->text(), kAvviso);
+    // The pointer moves on: the line follows it again, even back to the same control.
+    QCursor::setPos(QCursor::pos() + QPoint(2, 0));
+    QVERIFY(inQuiete());
+    QCOMPARE(w.f.Status1->text(), suggerimento);
 }
 
 // In a memo the gauge covers the status line: it steps aside for the warning and comes back

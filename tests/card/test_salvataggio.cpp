@@ -126,8 +126,10 @@ TEST_F(Salvataggio, RefusesCrAnd26BeforeTouchingTheDisk)
             ADD_FAILURE() << "saved a card holding a byte the file cannot store";
         } catch (const ErroreIO& e) {
             EXPECT_EQ(e.codice(), 0);
-            EXPECT_STREQ(e.what(), "Il campo MHardware contiene un carattere che la scheda non "
-                                   "pu\xC3\xB2 memorizzare");
+            EXPECT_STREQ(
+                e.what(),
+                "Il campo Descrivi hardware e software contiene un carattere che la scheda non "
+                "pu\xC3\xB2 memorizzare");
         }
         EXPECT_EQ(test::LeggiFile(scheda_), vecchia_);
         soloFileAttesi();

@@ -1,5 +1,6 @@
 #include "tmemo.h"
 
+#include "ammissione.h"
 #include "print/qt/testo_qt.h"
 #include "ttabbednotebook.h"
 
@@ -19,16 +20,6 @@ namespace vendrisa
 
 namespace
 {
-
-// Line breaks of any kind become the memo's one line break.
-QString NormalizzaInterruzioni(QString t)
-{
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    t.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    t.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return t;
-}
 
 QString SoloCp1252(const QString& t)
 {
@@ -290,13 +281,12 @@ void TMemo::keyPressEvent(QKeyEvent* e)
     const bool scorciatoia =
         (mod & Qt::MetaModifier) || ((mod & Qt::ControlModifier) && !(mod & Qt::AltModifier));
     if (!isReadOnly() && !scorciatoia && !t.isEmpty() &&
-        (t.at(0).isPrint() || t.at(0) == QLatin1Char('\t'))) {
-        for (QChar c : t) {
-            if (!RappresentabileCp1252(c)) {
-                QApplication::beep();
-                e->accept();
-                return;
-            }
+        (t.at(0).isPrint() || t.at(0).isSurrogate() || t.at(0) == QLatin1Char('\t'))) {
+        if (AmmettiInCampo(t, false).rifiutati > 0) {
+            QApplication::beep();
+            emit nonMemorizzabile();
+            e->accept();
+            return;
         }
         if (taglioPerLimite(t).size() < t.size()) {
             e->accept();
@@ -313,7 +303,7 @@ void TMemo::inputMethodEvent(QInputMethodEvent* e)
         QPlainTextEdit::inputMethodEvent(e);
         return;
     }
-    const QString ammesso = taglioPerLimite(SoloCp1252(NormalizzaInterruzioni(arrivo)));
+    const QString ammesso = taglioPerLimite(ammetti(arrivo));
     if (ammesso == arrivo) {
         QPlainTextEdit::inputMethodEvent(e);
         return;
@@ -329,31 +319,45 @@ void TMemo::insertFromMimeData(const QMimeData* source)
     if (!source || !source->hasText() || isReadOnly())
         return;
     // Cut to fit, as a limited edit control does.
-    const QString testo = taglioPerLimite(SoloCp1252(NormalizzaInterruzioni(source->text())));
+    const QString testo = taglioPerLimite(ammetti(source->text()));
     if (testo.isEmpty())
         return;
     insertPlainText(testo);
     ensureCursorVisible();
 }
 
+QString TMemo::ammetti(const QString& arrivo)
+{
+    const TestoInCampo t = AmmettiInCampo(arrivo, false);
+    if (t.rifiutati > 0)
+        emit nonMemorizzabile();
+    return t.testo;
+}
+
 void TMemo::focusInEvent(QFocusEvent* e)
 {
     QPlainTextEdit::focusInEvent(e);
-    if (!dentro_) {
-        dentro_ = true;
+    if (presenza_.entra())
         emit entrata();
-    }
 }
 
 void TMemo::focusOutEvent(QFocusEvent* e)
 {
     QPlainTextEdit::focusOutEvent(e);
-    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason)
-        return;
-    if (dentro_) {
-        dentro_ = false;
+    if (presenza_.esce(*e))
         emit uscita();
+}
+
+bool TMemo::event(QEvent* e)
+{
+    if (e->type() == Presenza::TipoCampoLasciato()) {
+        if (presenza_.dentro()) {
+            presenza_.lascia();
+            emit uscita();
+        }
+        return true;
     }
+    return QPlainTextEdit::event(e);
 }
 
 int ContaCaratteri(const TMemo& memo)

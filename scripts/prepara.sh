@@ -11,6 +11,8 @@ PACCHETTI=(
     clang-14 libclang-rt-14-dev
     xvfb xauth poppler-utils
     desktop-file-utils appstream dpkg-dev man-db file shared-mime-info libxml2-utils
+    openbox xdotool xclip dbus-x11 dbus-daemon at-spi2-core python3 python3-pyatspi python3-xlib
+    imagemagick
 )
 if [ "${VENDRISA_PACCHETTI_EXTRA:-}" != "" ]; then
     read -r -a extra <<<"$VENDRISA_PACCHETTI_EXTRA"

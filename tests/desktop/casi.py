@@ -117,7 +117,11 @@ def premi_pulsante(ed, finestra, testi):
 
 
 def rispondi(ed, risposta):
-    box = finestra_nuova(ed, "Dati modificati", "no \"Dati modificati\" question was asked")
+    box = richiedi(lambda: not ed.vivo() or ed.finestra("Dati modificati"),
+                   "no \"Dati modificati\" question was asked")
+    if box is True:
+        raise Fallito("the program ended at once (exit code %d) without asking to save the "
+                      "changed card" % ed.processo.returncode)
     premi_pulsante(ed, box, {"Si": ["Sì", "&Sì"], "No": ["No", "&No"],
                              "Annulla": ["Annulla", "&Annulla"]}[risposta])
     richiedi(lambda: not ed.finestra("Dati modificati") or not ed.vivo(),
@@ -199,7 +203,7 @@ def scegli(ed, menu, voce, via):
         alt(menu[0].lower())
         attendi_menu(ed, menu, "Alt+" + menu[0])
         tasto(ACCESSO[voce])
-    richiedi(lambda: ed.menu_aperto() is None or not ed.vivo(),
+    richiedi(lambda: not ed.vivo() or ed.menu_aperto() is None,
              "the %s menu stayed open after %s was chosen" % (menu, voce))
 
 
@@ -212,10 +216,13 @@ ACCESSO = {"Nuovo": "n", "Apri...": "a", "Salva": "v", "Salva con nome...": "c",
 
 def caso_voce(menu, voce, via):
     """One menu entry, chosen by mouse or by its access key with the caret in a field."""
+    # Alt from a combo box: the access keys from the other kinds of field have rows of their own.
+    campo = "ENomes" if menu == "Modifica" or via == "mouse" else "CBTipo"
+
     def corsa(ed):
-        ed.entra("ENomes")
+        ed.entra(campo)
         if menu == "File":
-            voce_file(ed, voce, via)
+            voce_file(ed, campo, voce, via)
         elif menu == "Modifica":
             scrivi("Liceo")
             richiedi(lambda: ed.testo_campo("ENomes") == "Liceo", "typing into Nome failed")
@@ -241,13 +248,13 @@ def caso_voce(menu, voce, via):
     return corsa
 
 
-def voce_file(ed, voce, via):
+def voce_file(ed, campo, voce, via):
     if voce == "Nuovo":
         scrivi("Liceo")
-        richiedi(ed.modificato, "typing into Nome did not show MOD")
+        richiedi(ed.modificato, "typing into %s did not show MOD" % campo)
         scegli(ed, "File", voce, via)
         rispondi(ed, "No")
-        richiedi(lambda: ed.testo_campo("ENomes") == "" and not ed.modificato(),
+        richiedi(lambda: ed.testo_campo(campo) == "" and not ed.modificato(),
                  "Nuovo, answered No, did not clear the card")
     elif voce in ("Apri...", "Salva", "Salva con nome..."):
         titolo = "Apri scheda di documentazione" if voce == "Apri..." else \
@@ -366,12 +373,14 @@ def incolla(ed, campo, metodo, testo_ostile):
         s.appunti(testo_ostile)
         ed.entra(campo)
         x, y, w, h = s.estensione(nodo)
+        prima = s.menu_a_comparsa()
         clic(x + min(12, w // 2), y + min(h // 2, 10), 3)
-        voce = richiedi(lambda: [v for m in s.figli(ed.app) if s.ruolo(m) == "popup menu" and
-                                 "visibile" in s.stati(m) for v in s.figli(m)
-                                 if v.name.split("\t")[0] in ("Incolla", "Paste")],
-                        "a right click into %s showed no menu with Incolla" % campo)[0]
-        ed.clic_su(voce)
+        # Qt keeps pop-up menus out of the accessibility tree: the X server shows it instead.
+        richiedi(lambda: s.menu_a_comparsa() > prima,
+                 "a right click into %s showed no context menu" % campo)
+        tasto("i")  # "&Incolla"
+        richiedi(lambda: s.menu_a_comparsa() == prima,
+                 "the context menu of %s stayed open after Incolla" % campo)
     elif metodo == "drop":
         percorso = os.path.join(ed.cartella, "trascina.txt")
         with open(percorso, "w", encoding="utf-8", newline="") as f:
@@ -420,8 +429,8 @@ def caso_ostile(campo, metodo, nome_testo):
         if limite and lunghezza > limite:
             raise Fallito("after pasting %s by %s, %s held %d characters, beyond its limit %d"
                           % (nome_testo, metodo, campo, lunghezza, limite))
-        if nome_testo == "non-CP1252" and metodo != "drop" or nome_testo == "non-CP1252" and \
-                contenuto:
+        # A masked field refuses these as it refuses any letter; the free-text fields say why.
+        if nome_testo == "non-CP1252" and not campo.startswith("ME"):
             if not attendi(lambda: STATUS_NON_MEMORIZZABILE in ed.status1.name, 2):
                 raise Fallito("pasting arrows and an emoji by %s into %s dropped them without a "
                               "word: the status line read %r" % (metodo, campo, ed.status1.name))
@@ -443,6 +452,14 @@ def caso_salva_dopo_incolla(campo, metodo):
         if not attendi(lambda: os.path.exists(percorso) and not ed.modificato(), 3):
             raise Fallito("Salva con nome wrote no card after a line break was pasted into %s"
                           % campo)
+        with open(percorso, "rb") as f:
+            righe = f.read().split(b"\r\n")
+        # Seven header lines, then the fields in catalogue order: CBTipo third, ENomes fourth.
+        riga_campo = righe[7 + {"CBTipo": 2, "ENomes": 3}[campo]]
+        if len(righe) != 7 + 24 + 3 + 1 + 1 or riga_campo not in (b"Liceo", b"Liceo Scientifico"):
+            raise Fallito("the saved card is broken: the line of %s reads %r and the file has %d "
+                          "lines; opened again, its fields would shift" % (
+                              campo, riga_campo, len(righe) - 1))
     return corsa
 
 
@@ -514,7 +531,7 @@ def caso_chiusura(via, stato, risposta):
             if risposta == "Si":
                 dialogo_file(ed, "Salva scheda di documentazione", percorso)
         atteso_vivo = stato == "changed" and risposta == "Annulla"
-        codice = ed.stato_uscita(3 if atteso_vivo else s.ATTESA)
+        codice = ed.stato_uscita(2 if atteso_vivo else s.ATTESA)
         come = {"close-box": "the close box", "alt-f4": "Alt+F4", "esci": "the Esci button",
                 "sigterm": "SIGTERM"}[via]
         if atteso_vivo:
@@ -582,7 +599,7 @@ def caso_file(comando):
                     raise Fallito("nuova.vd4 did not hold the typed address")
         elif comando == "save-as-overwrite-cancel":
             cambia_scheda(ed)
-            scegli(ed, "File", "Salva con nome...", "alt")
+            scegli(ed, "File", "Salva con nome...", "mouse")
             dialogo_file(ed, "Salva scheda di documentazione", scheda)
             box = finestra_nuova(ed, "AVVISO - salva con nome",
                                  "saving over esempio.vd4 asked nothing")

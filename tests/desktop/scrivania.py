@@ -183,6 +183,22 @@ def leggi_appunti(selezione="clipboard"):
     return r.stdout.decode("utf-8", "replace") if r.returncode == 0 else None
 
 
+def menu_a_comparsa():
+    """How many pop-up menus the X server shows: unmanaged windows taller than a tooltip."""
+    from Xlib import display as xdisplay, X
+    d = xdisplay.Display()
+    try:
+        n = 0
+        for w in d.screen().root.query_tree().children:
+            a = w.get_attributes()
+            if a.override_redirect and a.map_state == X.IsViewable and \
+                    w.get_geometry().height > 60:
+                n += 1
+        return n
+    finally:
+        d.close()
+
+
 def vuota_appunti(selezione="clipboard"):
     appunti("", selezione)
 

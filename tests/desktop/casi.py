@@ -80,16 +80,19 @@ def voci_mostrate(ed, nome):
 
 
 def chiudi_menu(ed, via="alt"):
-    """Closes the open menu as it was opened: a second click on its title, or Escape twice
-    (the first closes the list, the second leaves the menu bar)."""
+    """Closes the open menu as it was opened: a second click on its title, or Escape, and a
+    second Escape when the menu bar kept the keyboard (a second one in a masked field would
+    undo its edit)."""
     nome = ed.menu_aperto()
     if via == "mouse" and nome:
         ed.clic_su(ed.menu[nome])
     else:
         tasto("Escape")
         richiedi(lambda: ed.menu_aperto() is None, "Escape did not close the menu")
-        tasto("Escape")
-    richiedi(lambda: ed.menu_aperto() is None, "the menu did not close")
+        if attendi(lambda: any("fuoco" in s.stati(m) for m in ed.menu.values()), 0.5):
+            tasto("Escape")
+    richiedi(lambda: ed.menu_aperto() is None and not any(
+        "fuoco" in s.stati(m) for m in ed.menu.values()), "the menu bar kept the keyboard")
 
 
 def modifica_atteso(ed, atteso, quando):
@@ -751,10 +754,10 @@ for azione in ("alt-f-e-exits", "bare-alt-keeps-modifica", "alt-m-select-all",
 for campo in ("ENomes", "MECap", "CBTipo", "MCommenti"):
     for metodo in ("ctrl+v", "middle", "context", "drop"):
         for nome_testo in TESTI:
-            gruppo = "ostile-a" if metodo in ("ctrl+v", "middle") else "ostile-b"
+            gruppo = "ostile-" + metodo.replace("+", "")
             riga("hostile %s by %s into %s" % (nome_testo, metodo, campo), gruppo,
                  caso_ostile(campo, metodo, nome_testo))
-riga("hostile long by ctrl+v into CBDisciplina1", "ostile-a",
+riga("hostile long by ctrl+v into CBDisciplina1", "ostile-ctrlv",
      caso_ostile("CBDisciplina1", "ctrl+v", "long"))
 for campo, metodo in (("ENomes", "ctrl+v"), ("CBTipo", "middle")):
     riga("save after a line break pasted by %s into %s" % (metodo, campo), "file",

@@ -365,20 +365,29 @@ class Editor:
         return [w for w in self.finestre() if w != self.principale and ruolo(w) != "popup menu"]
 
     def _indicizza(self):
-        nodi = discendenti(self.principale, dentro=lambda n: ruolo(n) not in ("list", "combo box",
-                                                                              "menu bar"))
+        foglie = ("list", "combo box", "menu bar", "label", "text", "push button", "page tab",
+                  "scroll bar", "image")
+        nodi = []  # (node, role, name), each asked once: every question is a bus round trip
+        pila = figli(self.principale)[::-1]
+        while pila:
+            n = pila.pop()
+            r = ruolo(n)
+            nodi.append((n, r, n.name if r in ("text", "combo box", "push button", "page tab")
+                         else ""))
+            if r not in foglie:
+                pila.extend(figli(n)[::-1])
         self.campi = {}
         for chiave, nome in CAMPI.items():
-            for n in nodi:
-                if ruolo(n) in ("text", "combo box") and n.name.startswith(nome) and (
-                        n.name == nome or chiave.startswith("M") and not chiave.startswith("ME")):
+            memo = chiave.startswith("M") and not chiave.startswith("ME")
+            for n, r, nn in nodi:
+                if r in ("text", "combo box") and (nn == nome or memo and nn.startswith(nome)):
                     self.campi[chiave] = n
                     break
             else:
                 raise RuntimeError("campo non trovato: " + chiave)
-        barra = [n for n in nodi if ruolo(n) == "push button" and n.name == "<<"][0].parent
+        barra = [n for n, r, nn in nodi if r == "push button" and nn == "<<"][0].parent
         self.pulsanti = dict(zip(PULSANTI, [b for b in figli(barra) if ruolo(b) == "push button"]))
-        self.schede = {n.name: n for n in nodi if ruolo(n) == "page tab"}
+        self.schede = {nn: n for n, r, nn in nodi if r == "page tab"}
         # The status bar is the last part of the window's surface: Status1 with the gauge
         # inside it, then the right-hand panel with Status3.
         superficie = [n for n in figli(self.principale) if ruolo(n) != "menu bar"][0]
@@ -389,8 +398,6 @@ class Editor:
         self.status3 = [n for n in figli(destra) if ruolo(n) == "label"][0]
         barra_menu = [n for n in figli(self.principale) if ruolo(n) == "menu bar"][0]
         self.menu = {m.name: m for m in figli(barra_menu)}
-        self.voci = {m: {v.name: v for v in figli(figli(self.menu[m])[0]) if v.name}
-                     for m in self.menu}
 
     # -- reading
     def testo_campo(self, campo):

@@ -159,6 +159,7 @@ def caso_menu(focus, via):
         campo = prepara(ed, focus)
         prima = ed.testo_campo(campo) if campo else None
         modifica = focus in ("line", "masked-complete", "masked-incomplete", "memo")
+        modifica_atteso(ed, modifica, "with the focus in %s" % (campo or "no field"))
         for nome, voci in s.MENU.items():
             if nome == "Modifica" and not modifica:
                 if via == "mouse":
@@ -678,10 +679,8 @@ def caso_segnalazione(quale):
                               "\"button\" or by another name (%s)" % (", ".join(senza), ", ".join(
                                   repr(ed.pulsanti[p].name) for p in senza)))
         elif quale == "combo-keeps-label":
-            for campo, etichetta, valore in (
-                    ("CBTipo", "Tipo", "LS"),
-                    ("CBDisciplina1", "Indica le discipline coinvolte nell'esperienza 1",
-                     "Italiano")):
+            for campo, valore in (("CBTipo", "LS"), ("CBDisciplina1", "Italiano")):
+                etichetta = ed.nomi_iniziali[campo]
                 ed.vai_a_pagina("1.1 Scuola" if campo == "CBTipo" else "1.3 Discipline coinvolte")
                 ed.entra(campo)
                 scrivi(valore)

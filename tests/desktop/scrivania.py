@@ -291,7 +291,6 @@ CAMPI = {
     "ETitolo": "Titolo", "MECodice": "Codice", "CBTipo": "Tipo", "ENomes": "Nome",
     "EIndirizzo": "Indirizzo", "MECap": "CAP", "EComune": "Comune", "MEProv": "Prov",
     "METel": "Tel", "EUrls": "URL della scuola", "ENomec": "Nome del coordinatore",
-    "CBDisciplina1": "Indica le discipline coinvolte nell'esperienza 1",
     "MDescriz": "Descrivi l'esperienza", "MHardware": "Descrivi hardware",
     "MCommenti": "Commenti e suggerimenti",
 }
@@ -385,6 +384,10 @@ class Editor:
                     break
             else:
                 raise RuntimeError("campo non trovato: " + chiave)
+        # The discipline combos follow the school type in the window's order.
+        combo = [n for n, r, nn in nodi if r == "combo box"]
+        self.campi["CBDisciplina1"] = combo[1]
+        self.nomi_iniziali = {c: n.name for c, n in self.campi.items()}
         barra = [n for n, r, nn in nodi if r == "push button" and nn == "<<"][0].parent
         self.pulsanti = dict(zip(PULSANTI, [b for b in figli(barra) if ruolo(b) == "push button"]))
         self.schede = {nn: n for n, r, nn in nodi if r == "page tab"}

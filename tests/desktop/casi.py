@@ -738,11 +738,8 @@ for focus in ("none", "line", "masked-complete", "masked-incomplete", "combo", "
         riga("menus by %s, focus %s" % (via, focus), "menu", caso_menu(focus, via))
 for menu, voci in s.MENU.items():
     for voce in voci:
-        if voce in ("Stampa...",):
-            continue
         for via in ("mouse", "alt"):
             riga("entry %s > %s by %s" % (menu, voce, via), "voci", caso_voce(menu, voce, via))
-riga("entry File > Stampa... by mouse", "voci", caso_voce("File", "Stampa...", "mouse"))
 for tipo in ("line", "masked", "memo"):
     for via in ("menu", "toolbar", "shortcut"):
         riga("edit commands by %s in a %s field" % (via, tipo), "modifica",

@@ -80,6 +80,10 @@ class Sessione:
         os.environ["DISPLAY"] = ":" + numero.decode().strip()
 
     def _avvia_bus(self):
+        # Nothing of the desktop the suite may run from: its own buses only.
+        for variabile in ("AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER",
+                          "XAUTHORITY", "WAYLAND_DISPLAY"):
+            os.environ.pop(variabile, None)
         casa = os.path.join(self.cartella, "sessione")
         for nome, sotto in (("HOME", ""), ("XDG_CONFIG_HOME", ".config"),
                             ("XDG_DATA_HOME", ".local/share"), ("XDG_CACHE_HOME", ".cache"),

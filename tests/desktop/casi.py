@@ -54,6 +54,10 @@ def prepara(ed, focus):
     campo, pagina = TIPI_CAMPO[focus]
     ed.vai_a_pagina(pagina)
     ed.entra(campo)
+    parola = {"line": "Liceo", "combo": "LS", "memo": "Note"}[focus]
+    s.scrivi(parola)
+    richiedi(lambda: ed.testo_campo(campo) == parola, "typing %r into %s showed %r" % (
+        parola, campo, ed.testo_campo(campo)))
     return campo
 
 
@@ -300,6 +304,51 @@ def voce_modifica(ed, voce, via):
             voce, ed.testo_campo("ENomes"), attese[0]))
     if attese[1] and attendi(lambda: s.leggi_appunti() == attese[1], 3) is None:
         raise Fallito("Modifica > %s put %r on the clipboard" % (voce, s.leggi_appunti()))
+
+
+def caso_voci_da(focus, via):
+    """One entry of each menu chosen with the focus in a kind of field: the entry acts, and the
+    letter that chose it never reaches the field."""
+    def corsa(ed):
+        campo = prepara(ed, focus)
+        prima = ed.testo_campo(campo) if campo else None
+        modifica = focus in ("line", "masked-complete", "masked-incomplete", "memo")
+
+        def invariato(dopo):
+            if campo and ed.testo_campo(campo) != prima:
+                raise Fallito("choosing %s changed %s from %r to %r" % (
+                    dopo, campo, prima, ed.testo_campo(campo)))
+
+        scegli(ed, "File", "Salva con nome...", via)
+        finestra_nuova(ed, "Salva scheda di documentazione",
+                       "File > Salva con nome... with the focus in %s opened no dialog" % campo)
+        tasto("Escape")
+        richiedi(lambda: not ed.finestra("Salva scheda di documentazione"),
+                 "Escape did not close the save dialog")
+        invariato("File > Salva con nome...")
+        scegli(ed, "Aiuto", "Informazioni...", via)
+        finestra_nuova(ed, "Informazioni su...", "Aiuto > Informazioni... showed no about box")
+        tasto("Return")
+        richiedi(lambda: not ed.finestra("Informazioni su..."), "Enter did not close the box")
+        invariato("Aiuto > Informazioni...")
+        if errore_mostrato(ed):
+            raise Fallito("an error box showed: " + errore_mostrato(ed))
+        if modifica:
+            richiedi(lambda: ed.ha_fuoco(campo), "after the about box the caret was not in " +
+                     campo)
+            scegli(ed, "Modifica", "Seleziona tutto", via)
+            s.vuota_appunti()
+            tasto("ctrl+c")
+            atteso = prima.rstrip(".") if focus.startswith("masked") else prima
+            if atteso and attendi(lambda: (s.leggi_appunti() or "").rstrip(".") == atteso, 3) \
+                    is None:
+                raise Fallito("Modifica > Seleziona tutto in %s did not select its text" % campo)
+        if focus != "masked-incomplete":
+            scegli(ed, "Visualizza", "Autori", via)
+            if not attendi(lambda: ed.pagina() == "1.2 Autori e riferimenti", 3):
+                raise Fallito("Visualizza > Autori with the focus in %s showed %s" % (
+                    campo, ed.pagina()))
+    return corsa
 
 
 def caso_comandi_modifica(tipo, via):
@@ -740,6 +789,10 @@ for menu, voci in s.MENU.items():
     for voce in voci:
         for via in ("mouse", "alt"):
             riga("entry %s > %s by %s" % (menu, voce, via), "voci", caso_voce(menu, voce, via))
+for focus in ("none", "line", "masked-complete", "masked-incomplete", "combo", "memo"):
+    for via in ("mouse", "alt"):
+        riga("entries chosen by %s, focus %s" % (via, focus), "voci-campi",
+             caso_voci_da(focus, via))
 for tipo in ("line", "masked", "memo"):
     for via in ("menu", "toolbar", "shortcut"):
         riga("edit commands by %s in a %s field" % (via, tipo), "modifica",

@@ -408,6 +408,14 @@ TESTI = {
     "non-CP1252": "a\u2192b\u2265c\U0001F600d",
     "long": "x" * 700,
 }
+# The same for a digit field, so that the mask has something to take beside the hostile part.
+TESTI_CIFRE = {
+    "LF": "12\n34",
+    "CRLF": "12\r\n34",
+    "byte26": "12\x1a34",
+    "non-CP1252": "1\u21922\u22653\U0001F6004",
+    "long": "9" * 700,
+}
 LIMITI = {"ENomes": 65, "MECap": 5, "CBTipo": None, "CBDisciplina1": 25, "MCommenti": 500}
 
 
@@ -449,10 +457,12 @@ def incolla(ed, campo, metodo, testo_ostile):
             sx, sy = s.centro(finestra)
             x, y, w, h = s.estensione(nodo)
             s.xdotool("mousemove", sx, sy, "mousedown", "1")
+            # Each step waits until the server has moved the pointer, so the drag sees every
+            # position; the last two land inside the field.
             for passo in range(1, 9):
-                s.muovi(sx + (x + 12 - sx) * passo // 8, sy + (y + h // 2 - sy) * passo // 8)
-                time.sleep(0.02)  # a drag sees pointer motion only as events arrive over time
-            s.xdotool("mouseup", "1")
+                s.xdotool("mousemove", "--sync", sx + (x + 12 - sx) * passo // 8,
+                          sy + (y + h // 2 - sy) * passo // 8)
+            s.xdotool("mousemove", "--sync", x + 14, y + h // 2, "mouseup", "1")
             attendi(lambda: ed.testo_campo(campo) != "", 3)
         finally:
             sorgente.terminate()
@@ -468,10 +478,16 @@ def caso_ostile(campo, metodo, nome_testo):
     memo = pagina == "3 - Commenti"
 
     def corsa(ed):
+        mascherato = campo.startswith("ME")
         ed.vai_a_pagina(pagina)
-        incolla(ed, campo, metodo, TESTI[nome_testo])
-        attendi(lambda: ed.testo_campo(campo) not in ("", "....."), 2)
+        incolla(ed, campo, metodo, (TESTI_CIFRE if mascherato else TESTI)[nome_testo])
+        arrivato = attendi(lambda: ed.testo_campo(campo).strip(".") != "", 2)
         valore = ed.testo_campo(campo)
+        # The storable part of the text arrives. A masked field takes neither drops nor the
+        # X selection (it pastes only what its own commands paste), so it may stay empty there.
+        if not arrivato and not (mascherato and metodo in ("drop", "middle")):
+            raise Fallito("pasting %s by %s into %s put nothing at all into it" % (
+                nome_testo, metodo, campo))
         contenuto = valore.replace("\n", "") if memo else valore
         cattivi = [c for c in contenuto if c in "\r\n\x1a" or not memorizzabile(c)]
         if cattivi:

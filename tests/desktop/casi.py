@@ -32,6 +32,13 @@ STATUS_NON_MEMORIZZABILE = "carattere non memorizzabile nella scheda"
 CP1252_EXTRA = set("€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ") | {chr(c) for c in (0x81, 0x8D, 0x8F, 0x90, 0x9D)}
 
 
+def chiamato(campo):
+    """A field as the user knows it: the caption beside it."""
+    if not campo:
+        return "no field"
+    return '"%s" (%s)' % (s.CAMPI.get(campo, campo), campo)
+
+
 def memorizzabile(carattere):
     return ord(carattere) < 0x80 or 0xA0 <= ord(carattere) <= 0xFF or carattere in CP1252_EXTRA
 
@@ -163,7 +170,7 @@ def caso_menu(focus, via):
         campo = prepara(ed, focus)
         prima = ed.testo_campo(campo) if campo else None
         modifica = focus in ("line", "masked-complete", "masked-incomplete", "memo")
-        modifica_atteso(ed, modifica, "with the focus in %s" % (campo or "no field"))
+        modifica_atteso(ed, modifica, "with the focus in %s" % chiamato(campo))
         for nome, voci in s.MENU.items():
             if nome == "Modifica" and not modifica:
                 if via == "mouse":
@@ -175,7 +182,7 @@ def caso_menu(focus, via):
                 tasto("Escape")
                 continue
             come = ("a click on %s" % nome) if via == "mouse" else \
-                "Alt+%s with the focus in %s" % (nome[0], campo or "no field")
+                "Alt+%s with the focus in %s" % (nome[0], chiamato(campo))
             if via == "mouse":
                 ed.clic_su(ed.menu[nome])
             else:
@@ -188,10 +195,10 @@ def caso_menu(focus, via):
             if campo:
                 if not attendi(lambda: ed.ha_fuoco(campo), 2):
                     raise Fallito("after the %s menu closed the caret was no longer in %s" %
-                                  (nome, campo))
+                                  (nome, chiamato(campo)))
                 if ed.testo_campo(campo) != prima:
                     raise Fallito("%s changed the text of %s from %r to %r" % (
-                        come, campo, prima, ed.testo_campo(campo)))
+                        come, chiamato(campo), prima, ed.testo_campo(campo)))
             if modifica:
                 modifica_atteso(ed, True, "after the %s menu closed" % nome)
         if errore_mostrato(ed):
@@ -273,7 +280,7 @@ def voce_file(ed, campo, voce, via):
         richiedi(lambda: not ed.finestra(titolo), "Escape did not close the file dialog")
     elif voce == "Stampa...":
         scegli(ed, "File", voce, via)
-        d = richiedi(lambda: ed.altre_finestre(), "Stampa... opened no print dialog")[0]
+        richiedi(lambda: ed.altre_finestre(), "Stampa... opened no print dialog")
         tasto("Escape")
         richiedi(lambda: not ed.altre_finestre(), "Escape did not close the print dialog")
     elif voce == "Esci":
@@ -317,11 +324,12 @@ def caso_voci_da(focus, via):
         def invariato(dopo):
             if campo and ed.testo_campo(campo) != prima:
                 raise Fallito("choosing %s changed %s from %r to %r" % (
-                    dopo, campo, prima, ed.testo_campo(campo)))
+                    dopo, chiamato(campo), prima, ed.testo_campo(campo)))
 
         scegli(ed, "File", "Salva con nome...", via)
         finestra_nuova(ed, "Salva scheda di documentazione",
-                       "File > Salva con nome... with the focus in %s opened no dialog" % campo)
+                       "File > Salva con nome... with the focus in %s opened no dialog" %
+                       chiamato(campo))
         tasto("Escape")
         richiedi(lambda: not ed.finestra("Salva scheda di documentazione"),
                  "Escape did not close the save dialog")
@@ -342,7 +350,8 @@ def caso_voci_da(focus, via):
             atteso = prima.rstrip(".") if focus.startswith("masked") else prima
             if atteso and attendi(lambda: (s.leggi_appunti() or "").rstrip(".") == atteso, 3) \
                     is None:
-                raise Fallito("Modifica > Seleziona tutto in %s did not select its text" % campo)
+                raise Fallito("Modifica > Seleziona tutto in %s did not select its text" %
+                              chiamato(campo))
         if focus != "masked-incomplete":
             scegli(ed, "Visualizza", "Autori", via)
             if not attendi(lambda: ed.pagina() == "1.2 Autori e riferimenti", 3):
@@ -374,7 +383,7 @@ def caso_comandi_modifica(tipo, via):
         ed.vai_a_pagina(pagina)
         modifica_atteso(ed, False, "before any field had the focus")
         ed.entra(campo)
-        modifica_atteso(ed, True, "with the caret in %s" % campo)
+        modifica_atteso(ed, True, "with the caret in %s" % chiamato(campo))
         scrivi(parola)
         richiedi(lambda: valore(ed) == parola, "typing %r into %s showed %r" % (
             parola, campo, valore(ed)))
@@ -395,7 +404,8 @@ def caso_comandi_modifica(tipo, via):
             raise Fallito("Incolla by %s put %r into %s instead of %r" % (
                 via, valore(ed), campo, parola))
         if not ed.ha_fuoco(campo):
-            raise Fallito("the edit commands by %s took the caret out of %s" % (via, campo))
+            raise Fallito("the edit commands by %s took the caret out of %s" % (
+                via, chiamato(campo)))
         modifica_atteso(ed, True, "after the edit commands by %s" % via)
     return corsa
 
@@ -438,7 +448,7 @@ def incolla(ed, campo, metodo, testo_ostile):
         clic(x + min(12, w // 2), y + min(h // 2, 10), 3)
         # Qt keeps pop-up menus out of the accessibility tree: the X server shows it instead.
         richiedi(lambda: s.menu_a_comparsa() > prima,
-                 "a right click into %s showed no context menu" % campo)
+                 "a right click into %s showed no context menu" % chiamato(campo))
         tasto("i")  # "&Incolla"
         richiedi(lambda: s.menu_a_comparsa() == prima,
                  "the context menu of %s stayed open after Incolla" % campo)
@@ -487,22 +497,23 @@ def caso_ostile(campo, metodo, nome_testo):
         # X selection (it pastes only what its own commands paste), so it may stay empty there.
         if not arrivato and not (mascherato and metodo in ("drop", "middle")):
             raise Fallito("pasting %s by %s into %s put nothing at all into it" % (
-                nome_testo, metodo, campo))
+                nome_testo, metodo, chiamato(campo)))
         contenuto = valore.replace("\n", "") if memo else valore
         cattivi = [c for c in contenuto if c in "\r\n\x1a" or not memorizzabile(c)]
         if cattivi:
             raise Fallito("after pasting %s by %s, %s held %s, which the card cannot store" % (
-                nome_testo, metodo, campo, ", ".join("U+%04X" % ord(c) for c in cattivi)))
+                nome_testo, metodo, chiamato(campo), ", ".join("U+%04X" % ord(c) for c in cattivi)))
         limite = LIMITI[campo]
         lunghezza = len(valore) + (valore.count("\n") if memo else 0)
         if limite and lunghezza > limite:
             raise Fallito("after pasting %s by %s, %s held %d characters, beyond its limit %d"
-                          % (nome_testo, metodo, campo, lunghezza, limite))
+                          % (nome_testo, metodo, chiamato(campo), lunghezza, limite))
         # A masked field refuses these as it refuses any letter; the free-text fields say why.
         if nome_testo == "non-CP1252" and not campo.startswith("ME"):
             if not attendi(lambda: STATUS_NON_MEMORIZZABILE in ed.status1.name, 2):
                 raise Fallito("pasting arrows and an emoji by %s into %s dropped them without a "
-                              "word: the status line read %r" % (metodo, campo, ed.status1.name))
+                              "word: the status line read %r" % (metodo, chiamato(campo),
+                                                                  ed.status1.name))
         if not ed.vivo():
             raise Fallito("the program ended after the paste")
     return corsa
@@ -889,6 +900,12 @@ def main():
                 if ed:
                     ed.chiudi()
             print("%-62s %5.1fs  %s" % (nome, time.monotonic() - t0, esito), flush=True)
+            uscita = os.path.join(cartella, "stderr.txt")
+            if esito != "ok" and os.path.exists(uscita):
+                with open(uscita, "rb") as f:
+                    righe = f.read().decode("utf-8", "replace").splitlines()[-10:]
+                for r in righe:
+                    print("    | " + r)
     finally:
         sessione.chiudi()
     print("\n%d cases, %d failed, %.0f s" % (len(casi), len(falliti), time.monotonic() - inizio))

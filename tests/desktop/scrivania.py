@@ -8,7 +8,6 @@ deadline.
 
 import os
 import shutil
-import signal
 import subprocess
 import tempfile
 import time
@@ -326,13 +325,15 @@ class Editor:
             percorso = os.path.join(casa, sotto)
             os.makedirs(percorso, mode=0o700, exist_ok=True)
             ambiente[nome] = percorso
-        for variabile in ("QT_QPA_PLATFORM", "QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"):
+        # Accessibility comes from the session's setting, as on a desktop, never from Qt's
+        # own switches; and the real X server, not the offscreen one of the unit tests.
+        for variabile in ("QT_QPA_PLATFORM", "QT_ACCESSIBILITY",
+                          "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"):
             ambiente.pop(variabile, None)
         ambiente["LC_ALL"] = "C.UTF-8"
         self.uscita_errori = open(os.path.join(cartella, "stderr.txt"), "wb")
         self.processo = subprocess.Popen([binario], cwd=cartella, env=ambiente,
                                          stdout=self.uscita_errori, stderr=self.uscita_errori)
-        pyatspi = _atspi()
         self.app = richiedi(self._trova_app, "the program did not appear on the desktop")
         richiedi(lambda: self.finestra("Informazioni su..."), "no about box at start")
         tasto("Return")
@@ -462,7 +463,8 @@ class Editor:
         """Clicks into a field (at its left end, inside the text)."""
         x, y, w, h = estensione(self.campi[campo])
         clic(x + min(4, w // 2), y + min(h // 2, 10))
-        richiedi(lambda: self.ha_fuoco(campo), "a click into %s did not put the caret there" % campo)
+        richiedi(lambda: self.ha_fuoco(campo),
+                 "a click into %s did not put the caret there" % CAMPI.get(campo, campo))
 
     def vai_a_pagina(self, pagina):
         gruppo = {"1": "1 - Dati", "2": "2 - Descrizione", "3": "3 - Commenti"}[pagina[0]]

@@ -2,6 +2,7 @@
 #include "editor/widgets/tmemo.h"
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QTest>
 #include <QVBoxLayout>
 

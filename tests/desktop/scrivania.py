@@ -160,7 +160,35 @@ def rilascia(nome):
     xdotool("keyup", nome)
 
 
+# Characters typed beyond the server's keymap, each held on a keycode of its own.
+_TASTI_AGGIUNTI = {}
+
+
+def _tasti_liberi():
+    r = subprocess.run(["xmodmap", "-pke"], stdout=subprocess.PIPE, check=True, timeout=20,
+                       text=True)
+    return [int(riga.split()[1]) for riga in r.stdout.splitlines()
+            if riga.startswith("keycode") and riga.split("=", 1)[1].strip() == ""]
+
+
+def _mappa_caratteri(testo):
+    """Puts every character of testo that the keymap lacks on a free keycode first, as a real
+    layout holds it (AltGr+I gives the arrow on an Italian one). xdotool would otherwise remap
+    a keycode for one keystroke and put it back at once, and the program, reading the keymap
+    after the change, sees a key with no text."""
+    mancanti = [c for c in dict.fromkeys(testo) if ord(c) > 0x7E and c not in _TASTI_AGGIUNTI]
+    if not mancanti:
+        return
+    liberi = [k for k in _tasti_liberi() if k not in _TASTI_AGGIUNTI.values()]
+    espressioni = []
+    for c, codice in zip(mancanti, liberi):
+        _TASTI_AGGIUNTI[c] = codice
+        espressioni += ["-e", "keycode %d = U%04X" % (codice, ord(c))]
+    subprocess.run(["xmodmap", *espressioni], check=True, timeout=20)
+
+
 def scrivi(testo):
+    _mappa_caratteri(testo)
     xdotool("type", "--delay", "5", "--", testo)
 
 

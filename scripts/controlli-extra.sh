@@ -20,8 +20,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 # The window tests run without the leak check: Qt keeps process-wide caches, and the tests of
 # the error report throw through Qt's event dispatch on purpose, which leaves Qt's own event
-# bookkeeping behind. Memory errors are still caught there. The package test is left out.
-gui='^(editor_|app_|finestra_|install_)'
+# bookkeeping behind. Memory errors are still caught there. The package test is left out, and
+# so is the real-desktop suite: it drives the program as a user does and has run once already.
+gui='^(editor_|app_|finestra_|install_|desktop_)'
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
     ctest --test-dir build-asan --output-on-failure -j "$(nproc)" -E "$gui"
 ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" \

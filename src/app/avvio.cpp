@@ -1,5 +1,6 @@
 #include "avvio.h"
 
+#include "segnali.h"
 #include "taboutbox.h"
 #include "tapplication.h"
 
@@ -33,6 +34,9 @@ int AvviaProgramma(TApplication& app, const FinestreProgramma& finestre)
         },
         Qt::DirectConnection);
 
+    // A termination request is a close of the main window once it is up; before, it ends
+    // the about box and the start.
+    TermineSuRichiesta termine;
     // The about box's creation handler: a failure there is reported and the start goes on.
     try {
         informazioni->FormCreate();
@@ -42,15 +46,18 @@ int AvviaProgramma(TApplication& app, const FinestreProgramma& finestre)
         app.MostraErrore(QStringLiteral("Errore imprevisto"));
     }
 
-    principale->show();
-    if (finestre.dopoComparsa) {
-        try {
-            finestre.dopoComparsa();
-        } catch (const std::exception& e) {
-            app.MostraErrore(QString::fromUtf8(e.what()));
+    if (!termine.richiestoPrimaDellAvvio()) {
+        termine.impostaFinestra(principale.get());
+        principale->show();
+        if (finestre.dopoComparsa) {
+            try {
+                finestre.dopoComparsa();
+            } catch (const std::exception& e) {
+                app.MostraErrore(QString::fromUtf8(e.what()));
+            }
         }
+        app.exec();
     }
-    app.exec();
 
     QObject::disconnect(collegamento);
     informazioni.reset();

@@ -162,6 +162,28 @@ const std::vector<std::string>& ValoriDi(ListaValori l)
     return nessuna;
 }
 
+std::string EtichettaVisibile(Campo c)
+{
+    const VoceCatalogo& voce = VoceDi(c);
+    switch (c) {
+    case Campo::ENomec:
+    case Campo::ECognomec:
+    case Campo::EEmailc:
+        return std::string(voce.etichetta) + " del coordinatore";
+    default:
+        break;
+    }
+    if (voce.lista == ListaValori::Discipline)
+        return "Disciplina " + std::to_string(indice(c) - indice(Campo::CBDisciplina1) + 1);
+    std::string e = voce.etichetta;
+    if (voce.tipo == TipoCampo::Memo) {
+        e = e.substr(0, e.find("..."));
+        while (!e.empty() && e.back() == ' ')
+            e.pop_back();
+    }
+    return e;
+}
+
 size_t LunghezzaPerLimite(const std::string& testo)
 {
     size_t n = testo.size();

@@ -38,6 +38,11 @@ const std::vector<std::string>& TipiScuola(); // 21 entries
 const std::vector<std::string>& Discipline(); // 48 entries
 const std::vector<std::string>& ValoriDi(ListaValori l);
 
+// The name a user knows a field by, for messages and screen readers: the label beside it,
+// said in full where the label alone is ambiguous or long ("Nome del coordinatore",
+// "Disciplina 1" ... "Disciplina 6", a memo's caption up to its "..."). Windows-1252 bytes.
+std::string EtichettaVisibile(Campo c);
+
 // Length of a memo's text against its limit: every character counts one, each line break
 // ('\n' in the text) counts two.
 size_t LunghezzaPerLimite(const std::string& testo);

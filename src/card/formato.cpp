@@ -1,7 +1,9 @@
 #include "formato.h"
 
 #include "catalogo.h"
+#include "cp1252.h"
 #include "file_sicuro.h"
+#include "memorizzabile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -217,7 +219,7 @@ bool leggiIntestazione(Lettore& l)
 
 bool contieneNonScrivibile(const std::string& s)
 {
-    return s.find_first_of(std::string_view("\r\x1a", 2)) != std::string::npos;
+    return PrimoNonMemorizzabile(s) != std::string_view::npos;
 }
 
 } // namespace
@@ -248,7 +250,8 @@ std::string ValoreNonScrivibile::descrizione() const
 {
     if (!presente)
         return {};
-    return "Il campo " + campo + " contiene un carattere che la scheda non pu\xC3\xB2 memorizzare";
+    return "Il campo " + etichetta +
+           " contiene un carattere che la scheda non pu\xC3\xB2 memorizzare";
 }
 
 ValoreNonScrivibile ControllaScrivibile(const Scheda& s)
@@ -265,6 +268,7 @@ ValoreNonScrivibile ControllaScrivibile(const Scheda& s)
         if (cattivo) {
             v.presente = true;
             v.campo = voce.nome;
+            v.etichetta = Cp1252aUtf8(EtichettaVisibile(voce.campo));
             return v;
         }
     }

@@ -42,14 +42,14 @@ struct RisultatoLettura {
     bool ok() const { return !errore; }
 };
 
-// A value that the format cannot hold (it contains CR or byte 26).
+// A value that the format cannot hold (see memorizzabile.h: a CR or a byte 26).
 struct ValoreNonScrivibile {
     bool presente = false;
     std::string campo;               // field name
-    std::string descrizione() const; // UTF-8, names the field; "" when !presente
+    std::string etichetta;           // what the user sees beside the field, UTF-8
+    std::string descrizione() const; // UTF-8, names the field's label; "" when !presente
 };
-// The first field (catalogue order) holding a CR or a byte 26, which would split or end
-// the file.
+// The first field (catalogue order) holding a byte that would split or end the file.
 ValoreNonScrivibile ControllaScrivibile(const Scheda& s);
 
 // The size of the file ScriviScheda writes for s.

@@ -2,6 +2,7 @@
 #include "comandi.h"
 
 #include "lettura.h"
+#include "pdf_indice.h"
 
 #include "card/cp1252.h"
 #include "card/file_sicuro.h"
@@ -65,8 +66,9 @@ private:
 // The PDF of every valid card, laid out as the editor lays it out after opening the card.
 struct PdfComposto {
     QByteArray dati;
-    std::size_t schede = 0; // cards printed
-    int esito = EsitoOk;    // of the reading
+    std::vector<VoceIndicePdf> segnalibri; // one per card, at its first page
+    std::size_t schede = 0;                // cards printed
+    int esito = EsitoOk;                   // of the reading
 };
 
 // Reports the cards it cannot read and goes on; throws std::runtime_error when the PDF writer
@@ -81,12 +83,19 @@ PdfComposto ComponiPdf(const OpzioniPdf& o, Avanzamento& avanzamento)
     for (std::size_t i = 0; i < o.file.size(); ++i) {
         avanzamento.mostra(i);
         const LetturaScheda l = LeggiPerComando(o.file[i]);
+        if (!l.avviso.empty()) {
+            avanzamento.messaggio() << l.avviso << '\n';
+        }
         r.esito = Peggiore(r.esito, l.esito);
         if (!l.scheda) {
             avanzamento.messaggio() << l.messaggio << '\n';
             continue;
         }
         corrente = &o.file[i];
+        r.segnalibri.push_back(
+            {documento.Pagine(),
+             TitoloSegnalibro(l.scheda->valore(Campo::ETitolo), l.scheda->valore(Campo::CBTipo),
+                              l.scheda->valore(Campo::ENomes))});
         documento.Aggiungi(SchedaDopoApertura(*l.scheda));
     }
     avanzamento.mostra(o.file.size());
@@ -97,11 +106,10 @@ PdfComposto ComponiPdf(const OpzioniPdf& o, Avanzamento& avanzamento)
 
 // Puts the PDF in place through the card layer's safe save: the old file stays whole unless
 // every byte was written, flushed and closed.
-int ScriviPdf(const std::string& uscita, const QByteArray& dati, std::ostream& err)
+int ScriviPdf(const std::string& uscita, std::string_view dati, std::ostream& err)
 {
     try {
-        SalvaFileSicuro(uscita,
-                        std::string_view(dati.constData(), static_cast<size_t>(dati.size())));
+        SalvaFileSicuro(uscita, dati);
     } catch (const std::exception& e) {
         err << uscita << ": " << e.what() << '\n';
         return EsitoErrore;
@@ -137,7 +145,19 @@ int ComandoPdf(const OpzioniPdf& o, std::ostream& err)
         fine << "vd4 pdf: nessuna scheda valida, " << o.uscita << " non è stato scritto\n";
         return Peggiore(pdf.esito, EsitoNonValido);
     }
-    return Peggiore(pdf.esito, ScriviPdf(o.uscita, pdf.dati, fine));
+    // The outline and the title, which the PDF writer cannot write, added to the finished bytes.
+    std::string finito;
+    try {
+        finito = AggiungiIndicePdf(pdf.dati.toStdString(),
+                                   pdf.schede == 1 ? pdf.segnalibri.front().titolo
+                                                   : "Schede di documentazione",
+                                   pdf.segnalibri);
+    } catch (const ErroreIndicePdf& e) {
+        fine << o.uscita << ": " << e.what() << '\n';
+        return EsitoErrore;
+    }
+    pdf.dati.clear();
+    return Peggiore(pdf.esito, ScriviPdf(o.uscita, finito, fine));
 }
 
 } // namespace vendrisa::cli

@@ -2,6 +2,10 @@
 #include "comandi.h"
 
 #include <new>
+#include "make_cartella.h"
+#include "sito.h"
+#include "xlsx.h"
+
 #include <optional>
 
 #ifndef VENDRISA_VERSIONE
@@ -21,7 +25,10 @@ struct ErroreUso {
 struct Comando {
     std::string nome;
     std::vector<std::string> file;
-    std::optional<std::string> uscita; // pdf -o
+    std::optional<std::string> uscita;   // pdf, sito, xlsx -o
+    std::optional<std::string> cartella; // make -d
+    bool numera = false;                 // make -d --numera
+    bool sovrascrivi = false;            // make -d --sovrascrivi
     OpzioniCsv csv;
     bool aiuto = false;
 };
@@ -34,7 +41,7 @@ Comando Analizza(const std::vector<std::string>& argomenti)
     }
     c.nome = argomenti[0];
     if (c.nome != "check" && c.nome != "json" && c.nome != "csv" && c.nome != "make" &&
-        c.nome != "pdf") {
+        c.nome != "pdf" && c.nome != "sito" && c.nome != "xlsx") {
         throw ErroreUso{"comando sconosciuto \"" + c.nome + "\""};
     }
     bool soloFile = false;
@@ -50,7 +57,26 @@ Comando Analizza(const std::vector<std::string>& argomenti)
             c.csv.bom = true;
         } else if (c.nome == "csv" && a == "--raw") {
             c.csv.testo = TestoCsv::Grezzo;
-        } else if (c.nome == "pdf" &&
+        } else if (c.nome == "make" &&
+                   (a == "-d" || a == "--cartella" || a.rfind("--cartella=", 0) == 0)) {
+            if (c.cartella) {
+                throw ErroreUso{"l'opzione -d è ripetuta"};
+            }
+            if (a.rfind("--cartella=", 0) == 0) {
+                c.cartella = a.substr(11);
+            } else if (i + 1 < argomenti.size()) {
+                c.cartella = argomenti[++i];
+            } else {
+                throw ErroreUso{"manca il nome della cartella dopo " + a};
+            }
+            if (c.cartella->empty()) {
+                throw ErroreUso{"il nome della cartella è vuoto"};
+            }
+        } else if (c.nome == "make" && a == "--numera") {
+            c.numera = true;
+        } else if (c.nome == "make" && a == "--sovrascrivi") {
+            c.sovrascrivi = true;
+        } else if ((c.nome == "pdf" || c.nome == "sito" || c.nome == "xlsx") &&
                    (a == "-o" || a == "--output" || a.rfind("--output=", 0) == 0)) {
             if (c.uscita) {
                 throw ErroreUso{"l'opzione -o è ripetuta"};
@@ -63,7 +89,9 @@ Comando Analizza(const std::vector<std::string>& argomenti)
                 throw ErroreUso{"manca il nome del file dopo " + a};
             }
             if (c.uscita->empty()) {
-                throw ErroreUso{"il nome del file PDF è vuoto"};
+                throw ErroreUso{c.nome == "pdf"    ? "il nome del file PDF è vuoto"
+                                : c.nome == "sito" ? "il nome della cartella del sito è vuoto"
+                                                   : "il nome del file XLSX è vuoto"};
             }
         } else {
             throw ErroreUso{"opzione sconosciuta \"" + a + "\""};
@@ -72,7 +100,14 @@ Comando Analizza(const std::vector<std::string>& argomenti)
     if (c.aiuto) {
         return c;
     }
-    if (c.nome == "make") {
+    if (c.nome == "make" && c.cartella) {
+        if (!c.file.empty()) {
+            throw ErroreUso{"make -d legge solo lo standard input, senza altri file"};
+        }
+    } else if (c.nome == "make") {
+        if (c.numera || c.sovrascrivi) {
+            throw ErroreUso{"--numera e --sovrascrivi vanno con make -d CARTELLA"};
+        }
         if (c.file.size() != 1) {
             throw ErroreUso{"make vuole esattamente un file di uscita"};
         }
@@ -81,6 +116,12 @@ Comando Analizza(const std::vector<std::string>& argomenti)
     }
     if (c.nome == "pdf" && !c.uscita) {
         throw ErroreUso{"manca il file PDF da scrivere (-o USCITA.pdf)"};
+    }
+    if (c.nome == "sito" && !c.uscita) {
+        throw ErroreUso{"manca la cartella del sito da scrivere (-o CARTELLA)"};
+    }
+    if (c.nome == "xlsx" && !c.uscita) {
+        throw ErroreUso{"manca il file XLSX da scrivere (-o USCITA.xlsx)"};
     }
     return c;
 }
@@ -115,11 +156,28 @@ std::string TestoAiuto()
            "  make USCITA.vd4           legge dallo standard input un oggetto JSON come quelli\n"
            "                            di json e scrive la scheda; le chiavi mancanti sono\n"
            "                            campi vuoti, la chiave \"file\" viene ignorata\n"
+           "  make -d CARTELLA          legge JSON Lines dallo standard input, una scheda per\n"
+           "                            riga, e scrive ognuna in CARTELLA: il nome viene dalla\n"
+           "                            chiave \"file\" (senza \"/\", \"..\" né \".\" iniziale;\n"
+           "                            \".vd4\" aggiunto se manca), altrimenti è\n"
+           "                            \"scheda-NNNNN.vd4\" col numero della riga; una riga di\n"
+           "                            esito per riga letta; una scheda esistente non viene\n"
+           "                            mai sovrascritta, salvo con --sovrascrivi\n"
            "  pdf FILE... -o USCITA.pdf la stampa di ogni scheda valida in un solo PDF (A4,\n"
-           "                            600 dpi), ognuna dalla sua prima pagina\n"
+           "                            600 dpi), ognuna dalla sua prima pagina, con un\n"
+           "                            segnalibro per scheda (titolo e scuola)\n"
+           "  sito FILE... -o CARTELLA  un sito statico del catalogo (index.html con ricerca e\n"
+           "                            filtri, una pagina per scheda), senza rete; una\n"
+           "                            cartella esistente viene sostituita solo se è vuota o\n"
+           "                            contiene un sito scritto prima da vd4 sito\n"
+           "  xlsx FILE... -o USCITA.xlsx  un foglio di calcolo con l'intestazione e una riga\n"
+           "                            per scheda valida; ogni valore è una cella di testo\n"
            "\n"
            "Opzioni:\n"
-           "  -o, --output FILE         (pdf) il file PDF da scrivere\n"
+           "  -o, --output USCITA       (pdf, xlsx) il file da scrivere; (sito) la cartella\n"
+           "  -d, --cartella CARTELLA   (make) la cartella delle schede da scrivere\n"
+           "  --numera                  (make -d) nomi sempre numerati, \"file\" ignorato\n"
+           "  --sovrascrivi             (make -d) sostituisce le schede già esistenti\n"
            "  --raw                     (csv) le celle così come sono, senza l'apostrofo\n"
            "                            davanti a quelle che sembrano formule\n"
            "  --bom                     (csv) scrive prima il segno di ordine dei byte UTF-8\n"
@@ -141,6 +199,7 @@ std::string TestoAiuto()
            "Codici di uscita:\n"
            "  0  tutto bene\n"
            "  1  qualche file non è una scheda valida, oppure make ha rifiutato l'ingresso\n"
+           "     (make -d: qualche riga)\n"
            "  2  errore di ingresso/uscita o di utilizzo, oppure memoria insufficiente\n"
            "     (prevale su 1)\n";
 }
@@ -165,7 +224,9 @@ int EseguiSenzaGuardia(const std::vector<std::string>& argomenti, std::istream& 
     } catch (const ErroreUso& e) {
         err << "vd4: " << e.messaggio << "\n"
             << "Uso: vd4 check|json|csv FILE...  |  vd4 make USCITA.vd4  |  "
-               "vd4 pdf FILE... -o USCITA.pdf\n"
+               "vd4 make -d CARTELLA  |\n"
+               "     vd4 pdf FILE... -o USCITA.pdf  |  vd4 sito FILE... -o CARTELLA  |  "
+               "vd4 xlsx FILE... -o USCITA.xlsx\n"
             << "Per l'aiuto: vd4 --help\n";
         return EsitoErrore;
     }
@@ -179,8 +240,22 @@ int EseguiSenzaGuardia(const std::vector<std::string>& argomenti, std::istream& 
         esito = ComandoJson(c.file, out, err);
     } else if (c.nome == "csv") {
         esito = ComandoCsv(c.file, out, err, c.csv);
+    } else if (c.nome == "make" && c.cartella) {
+        OpzioniMakeCartella o;
+        o.cartella = *c.cartella;
+        o.numera = c.numera;
+        o.sovrascrivi = c.sovrascrivi;
+        esito = ComandoMakeCartella(o, in, out, err);
     } else if (c.nome == "make") {
         esito = ComandoMake(c.file[0], in, err);
+    } else if (c.nome == "sito") {
+        OpzioniSito o;
+        o.file = c.file;
+        o.uscita = *c.uscita;
+        o.avanzamento = erroreSuTerminale && c.file.size() > 1;
+        esito = ComandoSito(o, err);
+    } else if (c.nome == "xlsx") {
+        esito = ComandoXlsx(c.file, *c.uscita, err);
     } else {
         OpzioniPdf o;
         o.file = c.file;

@@ -6,6 +6,7 @@
 
 #include "card/catalogo.h"
 #include "card/cp1252.h"
+#include "card/memorizzabile.h"
 
 #include <cstdio>
 #include <set>
@@ -45,16 +46,16 @@ std::optional<std::string> Codifica(std::string_view testo, std::string& motivo)
     for (std::size_t i = 0; i < testo.size();) {
         char32_t c = 0;
         i += DecodificaTestoJson(testo, i, c);
-        if (c == U'\r') {
+        switch (MotivoNonMemorizzabile(c)) {
+        case NonMemorizzabile::No:
+            break;
+        case NonMemorizzabile::RitornoACapo:
             motivo = "contiene un ritorno a capo (CR), che una scheda non può contenere";
             return std::nullopt;
-        }
-        if (c == 0x1A) {
+        case NonMemorizzabile::FineDati:
             motivo = "contiene il carattere 26 (Ctrl-Z), che una scheda non può contenere";
             return std::nullopt;
-        }
-        const std::optional<unsigned char> b = ByteDaCarattere(c);
-        if (!b) {
+        case NonMemorizzabile::FuoriCodifica:
             motivo = "il carattere " + CodiceUnicode(c);
             if (c >= 0x20 && !(c >= 0xD800 && c <= 0xDFFF)) {
                 std::string s;
@@ -64,6 +65,7 @@ std::optional<std::string> Codifica(std::string_view testo, std::string& motivo)
             motivo += " non si può scrivere in una scheda (Windows-1252)";
             return std::nullopt;
         }
+        const std::optional<unsigned char> b = ByteDaCarattere(c);
         r += static_cast<char>(*b);
     }
     return r;

@@ -1,5 +1,6 @@
 #include "tmainform.h"
 
+#include "accessibilita.h"
 #include "card/catalogo.h"
 #include "editor/widgets/tgauge.h"
 #include "editor/widgets/tmaskedit.h"
@@ -76,6 +77,7 @@ TMainForm::TMainForm(Dialoghi& dialoghi, Aiuto& aiuto, QWidget* parent)
     : QMainWindow(parent), dialoghi_(dialoghi), aiuto_(aiuto)
 {
     CaricaRisorseEditor();
+    InstallaAccessibilitaCombo();
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(stato_.didascalia());
     contesto(this, 1);
@@ -265,6 +267,9 @@ void TMainForm::costruisciBarraStrumenti()
             b->setText(QString::fromLatin1(p.testo));
         }
         ImpostaSuggerimento(b, QString::fromUtf8(p.hint), true);
+        // A picture says nothing to a screen reader: the tooltip's words name the button.
+        if (p.icona)
+            b->setAccessibleName(DividiSuggerimento(QString::fromUtf8(p.hint)).breve.trimmed());
         connect(b, &QToolButton::clicked, this, p.gestore);
         riga->addWidget(b);
         p.membro = b;

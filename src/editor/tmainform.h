@@ -133,10 +133,11 @@ public slots:
     void MCommentiEnter();
     void MCommentiExit();
     void DisplayHint();
+    // A field left out characters that a card cannot store: say so on the status line.
+    void avvisoNonMemorizzabile();
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
-    bool eventFilter(QObject* oggetto, QEvent* evento) override;
     void showEvent(QShowEvent* evento) override;
     void moveEvent(QMoveEvent* evento) override;
 
@@ -164,9 +165,12 @@ private:
     bool SalvaConNome();
     void naviga(ComandoPagina comando);
     void aggiornaSuggerimento();
+    // The application hint takes lunga; the status line shows it when it changed, or anyway.
+    void impostaSuggerimento(const QString& lunga, bool riscrivi);
     void aggiornaIndicatore(TMemo* memo);
     void memoEntrata(TMemo* memo);
     void memoUscita();
+    void riprendiIndicatore(); // the gauge back after the status line's warning
     enum class OperazioneModifica { Taglia, Copia, Incolla, SelezionaTutto };
     void eseguiModifica(OperazioneModifica op);
     template <class Controllo> static void applicaModifica(Controllo& c, OperazioneModifica op);
@@ -188,6 +192,9 @@ private:
     QString ultimoNomeApri_;  // shared by Open and Copy from
     QString ultimoNomeSalva_; // Save as
     QString suggerimento_;
+    bool indicatoreSospeso_ = false;  // the gauge hidden for the status line's warning
+    bool avvisoMostrato_ = false;     // the status line shows that warning
+    QPoint puntatoreAvviso_;          // where the pointer was when it came
     bool chiusuraConsentita_ = false; // FormCloseQuery allowed a close, card unchanged since
     int larghezzaMinima_ = 0;
     int altezzaMinima_ = 0;

@@ -2,7 +2,9 @@
 
 #include "tmainform.h"
 
+#include "accessibilita.h"
 #include "card/catalogo.h"
+#include "editor/widgets/presenza.h"
 #include "editor/widgets/tmaskedit.h"
 #include "editor/widgets/tmemo.h"
 #include "editor/widgets/ttabbednotebook.h"
@@ -47,10 +49,13 @@ QLabel* etichetta(const char* nome, const QString& testo, QWidget* campo = nullp
     return l;
 }
 
-// The label of a field, with the caption the catalogue gives it.
+// The label of a field, with the caption the catalogue gives it; the field's accessible name
+// says whose it is where the caption alone does not.
 QLabel* etichettaCampo(const char* nome, Campo c, QWidget* campo)
 {
-    return etichetta(nome, DaCp1252(VoceDi(c).etichetta), campo);
+    QLabel* l = etichetta(nome, DaCp1252(VoceDi(c).etichetta), campo);
+    campo->setAccessibleName(DaCp1252(EtichettaVisibile(c)));
+    return l;
 }
 
 // One row of a page: the widgets left to right, each with its stretch factor.
@@ -96,6 +101,7 @@ void TMainForm::costruisciCampi()
             break;
         case TipoCampo::Combo: {
             auto* cb = new QComboBox;
+            SegnaComboConEtichetta(cb);
             cb->setEditable(true);
             cb->setInsertPolicy(QComboBox::NoInsert); // Return adds no entry
             cb->setCompleter(nullptr);                // typed text is taken as typed
@@ -160,7 +166,9 @@ void TMainForm::collegaCampi()
         case TipoCampo::Edit: {
             auto* le = static_cast<QLineEdit*>(w);
             connect(le, &QLineEdit::textChanged, this, &TMainForm::OnModifiche);
-            le->installEventFilter(this);
+            auto* sentinella = new SentinellaCampo(le);
+            connect(sentinella, &SentinellaCampo::entrata, this, &TMainForm::EnableModifica);
+            connect(sentinella, &SentinellaCampo::uscita, this, &TMainForm::DisableModifica);
             break;
         }
         case TipoCampo::MaskedEdit: {
@@ -169,11 +177,14 @@ void TMainForm::collegaCampi()
                 connect(me, &TMaskEdit::cambiato, this, &TMainForm::OnModifiche);
             else // not a modification, but a close allowed before it would drop it unasked
                 connect(me, &TMaskEdit::cambiato, this, [this] { chiusuraConsentita_ = false; });
-            // Focus events rather than entrata/uscita: the refocus after a refused leave must
-            // enable the commands again once the field the user clicked has disabled them.
-            me->installEventFilter(this);
+            connect(me, &TMaskEdit::entrata, this, &TMainForm::EnableModifica);
+            connect(me, &TMaskEdit::uscita, this, &TMainForm::DisableModifica);
+            // The refocus after a refused leave enables the commands again, once the field the
+            // user clicked has disabled them.
+            connect(me, &TMaskEdit::ripresa, this, &TMainForm::EnableModifica);
             connect(me, &TMaskEdit::erroreValidazione, this,
                     [this](const QString& messaggio) { dialoghi_.errore(this, messaggio); });
+            connect(me, &TMaskEdit::nonMemorizzabile, this, &TMainForm::avvisoNonMemorizzabile);
             break;
         }
         case TipoCampo::Combo:
@@ -181,6 +192,8 @@ void TMainForm::collegaCampi()
                     &TMainForm::OnModifiche);
             break;
         case TipoCampo::Memo:
+            connect(static_cast<TMemo*>(w), &TMemo::nonMemorizzabile, this,
+                    &TMainForm::avvisoNonMemorizzabile);
             break;
         }
     }
@@ -202,13 +215,19 @@ void TMainForm::SetMaxLen()
         switch (voce.tipo) {
         case TipoCampo::Edit: {
             auto* le = static_cast<QLineEdit*>(w);
-            le->setValidator(new ValidatoreCampo(voce.lunghezzaMassima, le));
+            auto* v = new ValidatoreCampo(voce.lunghezzaMassima, le);
+            connect(v, &ValidatoreCampo::nonMemorizzabile, this,
+                    &TMainForm::avvisoNonMemorizzabile);
+            le->setValidator(v);
             break;
         }
         case TipoCampo::Combo: {
             // 0 (CBTipo) sets no limit; the code page filter applies all the same.
             auto* cb = static_cast<QComboBox*>(w);
-            cb->setValidator(new ValidatoreCampo(voce.lunghezzaMassima, cb));
+            auto* v = new ValidatoreCampo(voce.lunghezzaMassima, cb);
+            connect(v, &ValidatoreCampo::nonMemorizzabile, this,
+                    &TMainForm::avvisoNonMemorizzabile);
+            cb->setValidator(v);
             break;
         }
         case TipoCampo::MaskedEdit:
@@ -280,10 +299,6 @@ QWidget* TMainForm::costruisciPaginaAutori()
              {ECognomec, 1},
              {etichettaCampo("emailc", Campo::EEmailc, EEmailc), 0},
              {EEmailc, 2}});
-    // Three fields share the captions of the school page; say whose they are.
-    ENomec->setAccessibleName(QStringLiteral("Nome del coordinatore"));
-    ECognomec->setAccessibleName(QStringLiteral("Cognome del coordinatore"));
-    EEmailc->setAccessibleName(QStringLiteral("e-mail del coordinatore"));
     riga(c, {{etichettaCampo("Label2", Campo::EAltri, EAltri), 0}, {EAltri, 1}});
     riga(c, {{etichettaCampo("classi", Campo::EClassi, EClassi), 0}, {EClassi, 1}});
     riga(c, {{etichettaCampo("Collab", Campo::ECollaboraz, ECollaboraz), 0}, {ECollaboraz, 1}});
@@ -305,7 +320,8 @@ QWidget* TMainForm::costruisciPaginaDiscipline()
                                                   CBDIsciplina4, CBDisciplina5, CBDisciplina6};
     for (int i = 0; i < 6; ++i) {
         QComboBox* cb = discipline[static_cast<size_t>(i)];
-        cb->setAccessibleName(titolo + QStringLiteral(" %1").arg(i + 1));
+        cb->setAccessibleName(
+            DaCp1252(EtichettaVisibile(campoDaIndice(indice(Campo::CBDisciplina1) + i))));
         griglia->addWidget(cb, i / 2, i % 2);
     }
     c->addLayout(griglia);

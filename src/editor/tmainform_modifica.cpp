@@ -2,6 +2,7 @@
 
 #include "tmainform.h"
 
+#include "editor/widgets/presenza.h"
 #include "editor/widgets/tgauge.h"
 #include "editor/widgets/tmaskedit.h"
 #include "editor/widgets/tmemo.h"
@@ -56,9 +57,12 @@ void TMainForm::DisableModifica()
 void TMainForm::eseguiModifica(OperazioneModifica op)
 {
     protetto([&] {
-        // The control that has, or last had, the focus in this window; toolbar buttons and
-        // menus never take it.
-        QWidget* attivo = focusWidget();
+        // The field the user is in, or else the control that has, or last had, the focus in
+        // this window. Toolbar buttons never take the focus; the menu bar does while an access
+        // key is used, without the user leaving the field.
+        QWidget* attivo = CampoCorrente(this);
+        if (!attivo)
+            attivo = focusWidget();
         if (!attivo)
             return;
         if (auto* me = qobject_cast<TMaskEdit*>(attivo)) {
@@ -119,11 +123,14 @@ void TMainForm::aggiornaIndicatore(TMemo* memo)
     if (massimo > 0 && memo->conteggioMinimo() * 100 >= 101 * massimo)
         return;
     Gauge1->setProgress(PercentualeMemo(*memo));
+    if (memo->hasFocus())
+        riprendiIndicatore();
 }
 
 void TMainForm::memoEntrata(TMemo* memo)
 {
     EnableModifica();
+    indicatoreSospeso_ = false;
     aggiornaIndicatore(memo);
     Gauge1->show();
 }
@@ -131,6 +138,7 @@ void TMainForm::memoEntrata(TMemo* memo)
 void TMainForm::memoUscita()
 {
     DisableModifica();
+    indicatoreSospeso_ = false;
     Gauge1->hide();
 }
 

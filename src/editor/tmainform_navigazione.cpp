@@ -1,68 +1,78 @@
-// Page navigation, the status line and the tooltips of the toolbar, and the enter and exit of
-// the plain single-line fields.
+// Page navigation, the status line and the tooltips of the toolbar.
 
 #include "tmainform.h"
 
+#include "editor/widgets/tgauge.h"
 #include "editor/widgets/ttabbednotebook.h"
 #include "suggerimenti.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
+
+#include <utility>
 
 namespace vendrisa
 {
 
-bool TMainForm::eventFilter(QObject* oggetto, QEvent* evento)
-{
-    switch (evento->type()) {
-    case QEvent::FocusIn:
-    case QEvent::FocusOut: {
-        const auto motivo = static_cast<QFocusEvent*>(evento)->reason();
-        // Switching windows, a menu or a message box is not leaving the field. Only the
-        // single-line fields and the masked ones are filtered (combo boxes are not).
-        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason &&
-            qobject_cast<QLineEdit*>(oggetto)) {
-            if (evento->type() == QEvent::FocusIn)
-                EnableModifica();
-            else
-                DisableModifica();
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    return QMainWindow::eventFilter(oggetto, evento);
-}
-
 void TMainForm::aggiornaSuggerimento()
 {
-    // An open menu empties the line wherever the pointer is (its entries have no hint).
-    if (qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-        aggiornaSuggerimentoPer(nullptr);
-        return;
+    // The warning of a refused character stays while the pointer rests where it was: a menu
+    // or a tooltip opening or closing under it changes the hint, not where the user looks.
+    bool riscrivi = false;
+    if (avvisoMostrato_) {
+        if (QCursor::pos() == puntatoreAvviso_)
+            return;
+        riscrivi = true;
     }
-    aggiornaSuggerimentoPer(QApplication::widgetAt(QCursor::pos()));
+    // An open menu empties the line wherever the pointer is (its entries have no hint).
+    QWidget* w = qobject_cast<QMenu*>(QApplication::activePopupWidget())
+                     ? nullptr
+                     : QApplication::widgetAt(QCursor::pos());
+    impostaSuggerimento(DividiSuggerimento(SuggerimentoDi(w)).lunga, riscrivi);
 }
 
 void TMainForm::aggiornaSuggerimentoPer(QWidget* w)
 {
-    const QString lunga = DividiSuggerimento(SuggerimentoDi(w)).lunga;
-    if (lunga == suggerimento_)
+    impostaSuggerimento(DividiSuggerimento(SuggerimentoDi(w)).lunga, false);
+}
+
+void TMainForm::impostaSuggerimento(const QString& lunga, bool riscrivi)
+{
+    if (lunga == suggerimento_ && !riscrivi)
         return;
     suggerimento_ = lunga;
+    avvisoMostrato_ = false;
     DisplayHint();
 }
 
 void TMainForm::DisplayHint()
 {
     Status1->setText(suggerimento_);
+    riprendiIndicatore();
+}
+
+void TMainForm::avvisoNonMemorizzabile()
+{
+    // Shown until the pointer moves on or the hint changes otherwise. The gauge covers the
+    // line while a memo has the focus: it steps aside until the memo next changes or the hint
+    // does.
+    Status1->setText(QStringLiteral("carattere non memorizzabile nella scheda"));
+    avvisoMostrato_ = true;
+    puntatoreAvviso_ = QCursor::pos();
+    if (Gauge1->isVisible()) {
+        Gauge1->hide();
+        indicatoreSospeso_ = true;
+    }
+}
+
+void TMainForm::riprendiIndicatore()
+{
+    if (std::exchange(indicatoreSospeso_, false))
+        Gauge1->show();
 }
 
 TTabbedNotebook* TMainForm::taccuino(Taccuino t) const

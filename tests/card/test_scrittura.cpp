@@ -133,27 +133,31 @@ TEST(Scrittura, EveryByteButCrAnd26InOneValue)
 struct CasoNonScrivibile {
     const char* nome;
     std::function<void(Scheda&)> guasta;
-    const char* campo; // "" when the card can be written
+    const char* campo;     // "" when the card can be written
+    const char* etichetta; // what the message names
 };
 
 TEST(Scrittura, ValuesTheFileCannotHold)
 {
     const std::vector<CasoNonScrivibile> casi = {
-        {"clean card", [](Scheda& s) { s.valore(Campo::ETitolo) = "a\nb"; }, ""},
-        {"CR in a value", [](Scheda& s) { s.valore(Campo::EComune) = "a\rb"; }, "EComune"},
+        {"clean card", [](Scheda& s) { s.valore(Campo::ETitolo) = "a\nb"; }, "", ""},
+        {"CR in a value", [](Scheda& s) { s.valore(Campo::EComune) = "a\rb"; }, "EComune",
+         "Comune"},
         {"26 in a value", [](Scheda& s) { s.valore(Campo::CBDIsciplina4) = "\x1a"; },
-         "CBDIsciplina4"},
+         "CBDIsciplina4", "Disciplina 4"},
         {"CR in a memo line",
          [](Scheda& s) {
              s.righe(Campo::MCommenti) = {"ok", "fine\r"};
          },
-         "MCommenti"},
+         "MCommenti", "Commenti e suggerimenti"},
+        {"a label shared by two fields is said in full",
+         [](Scheda& s) { s.valore(Campo::ENomec) = "\x1a"; }, "ENomec", "Nome del coordinatore"},
         {"first in catalogue order wins",
          [](Scheda& s) {
              s.righe(Campo::MDescriz) = {"\x1a"};
              s.valore(Campo::ENomes) = "\r";
          },
-         "ENomes"},
+         "ENomes", "Nome"},
     };
     for (const auto& c : casi) {
         Scheda s;
@@ -162,7 +166,7 @@ TEST(Scrittura, ValuesTheFileCannotHold)
         EXPECT_EQ(v.presente, *c.campo != 0) << c.nome;
         EXPECT_EQ(v.campo, c.campo) << c.nome;
         if (v.presente) {
-            EXPECT_EQ(v.descrizione(), std::string("Il campo ") + c.campo +
+            EXPECT_EQ(v.descrizione(), std::string("Il campo ") + c.etichetta +
                                            " contiene un carattere che la scheda non pu\xC3\xB2 "
                                            "memorizzare");
         }

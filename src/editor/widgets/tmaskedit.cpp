@@ -1,5 +1,6 @@
 #include "tmaskedit.h"
 
+#include "ammissione.h"
 #include "print/qt/testo_qt.h"
 
 #include <algorithm>
@@ -34,18 +35,6 @@ bool eNavigazione(int tasto)
     default:
         return false;
     }
-}
-
-// The clipboard text as card bytes; characters the card cannot hold are left out.
-std::string TestoDaAppunti(const QString& testo)
-{
-    std::string byte;
-    byte.reserve(static_cast<size_t>(testo.size()));
-    for (QChar c : testo) {
-        if (const auto b = ACp1252(QString(c)))
-            byte += *b;
-    }
-    return byte;
 }
 
 } // namespace
@@ -96,7 +85,8 @@ void TMaskEdit::rifiutaUscita()
             if (window()->focusWidget() != this) {
                 // Hidden or disabled meanwhile: the field has been left after all.
                 rifiutoInCorso_ = false;
-                dentro_ = false;
+                presenza_.lascia();
+                sorvegliaClic(false);
                 emit uscita();
                 return;
             }
@@ -154,6 +144,8 @@ void TMaskEdit::digitaTesto(const QString& testo)
         // Tested before the selection goes: a refused first character leaves it in place.
         if (!byte || !campo_.maschera().accetta(pos, (*byte)[0])) {
             QApplication::beep();
+            if (AmmettiInCampo(QString(c), true).rifiutati > 0)
+                emit nonMemorizzabile();
             break;
         }
         if (conSelezione) {
@@ -203,7 +195,12 @@ void TMaskEdit::tagliaInMaschera()
 
 void TMaskEdit::incollaInMaschera()
 {
-    const std::string testo = TestoDaAppunti(QApplication::clipboard()->text());
+    // As in any single-line field: line breaks become blanks (which the mask then judges),
+    // characters a card cannot store are left out.
+    const TestoInCampo ammesso = AmmettiInCampo(QApplication::clipboard()->text(), true);
+    if (ammesso.rifiutati > 0)
+        emit nonMemorizzabile();
+    const std::string testo = ACp1252(ammesso.testo).value_or(std::string());
     if (testo.empty())
         return;
     int da = 0;
@@ -294,7 +291,8 @@ void TMaskEdit::keyPressEvent(QKeyEvent* e)
         return;
     }
     const QString t = e->text();
-    if (!t.isEmpty() && t.at(0).isPrint() &&
+    // A character outside the Basic Multilingual Plane (an emoji) comes as a surrogate pair.
+    if (!t.isEmpty() && (t.at(0).isPrint() || t.at(0).isSurrogate()) &&
         !(mod & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         digitaTesto(t);
         return;
@@ -373,14 +371,15 @@ void TMaskEdit::focusInEvent(QFocusEvent* e)
 {
     QLineEdit::focusInEvent(e);
     sorvegliaClic(true);
+    const bool entrato = presenza_.entra();
     if (rifiutoInCorso_) {
         rifiutoInCorso_ = false;
         deselect();
         setCursorPosition(campo_.primaPosizioneMancante().value_or(0));
+        emit ripresa();
         return;
     }
-    if (!dentro_) {
-        dentro_ = true;
+    if (entrato) {
         campo_.entra();
         emit entrata();
     }
@@ -388,17 +387,36 @@ void TMaskEdit::focusInEvent(QFocusEvent* e)
 
 void TMaskEdit::focusOutEvent(QFocusEvent* e)
 {
-    QLineEdit::focusOutEvent(e);
-    sorvegliaClic(false);
-    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason)
+    if (PerdeLaSelezione(*e)) {
+        QFocusEvent comePerMenu(QEvent::FocusOut, Qt::PopupFocusReason);
+        QLineEdit::focusOutEvent(&comePerMenu);
+    } else {
+        QLineEdit::focusOutEvent(e);
+    }
+    if (!LasciaIlCampo(*e))
         return;
-    if (!dentro_ || rifiutoInCorso_)
+    esci();
+}
+
+bool TMaskEdit::event(QEvent* e)
+{
+    if (e->type() == Presenza::TipoCampoLasciato()) {
+        esci();
+        return true;
+    }
+    return QLineEdit::event(e);
+}
+
+void TMaskEdit::esci()
+{
+    if (!presenza_.dentro() || rifiutoInCorso_)
         return;
     if (!puoUscire()) {
         rifiutaUscita();
         return;
     }
-    dentro_ = false;
+    presenza_.lascia();
+    sorvegliaClic(false);
     emit uscita();
 }
 
@@ -441,7 +459,8 @@ bool TMaskEdit::eventFilter(QObject* oggetto, QEvent* e)
     // A click that would move the focus away from a field that cannot be left is refused
     // before the focus moves, so no other control sees an entry and an exit.
     if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) &&
-        oggetto->isWindowType() && hasFocus() && !puoUscire() && clicToglieFuoco(oggetto, e)) {
+        oggetto->isWindowType() && presenza_.dentro() && !puoUscire() &&
+        clicToglieFuoco(oggetto, e)) {
         rifiutaUscita();
         return true;
     }

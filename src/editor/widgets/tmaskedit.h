@@ -4,6 +4,7 @@
 // CampoMascherato and this widget is only its view.
 
 #include "card/maschera.h"
+#include "presenza.h"
 
 #include <QLineEdit>
 #include <QString>
@@ -52,7 +53,11 @@ signals:
     void cambiato();
     void entrata();
     void uscita();
+    // The focus came back after a refused leave: the user is still in the field.
+    void ripresa();
     void erroreValidazione(const QString& messaggio);
+    // A typed or pasted character was refused because a card cannot store it.
+    void nonMemorizzabile();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -64,6 +69,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* oggetto, QEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     // Shows the buffer, puts the caret and emits cambiato when the text changed.
@@ -72,6 +78,8 @@ private:
     void cancellaSelezioneOPosizione(bool indietro);
     // Clipboard text of positions [da, da+n): blanks as spaces, trailing blanks dropped.
     QString testoPosizioni(int da, int n) const;
+    // The user leaves the field (focus-out or another field entered): validation first.
+    void esci();
     // A click in our window that would give the focus to another control.
     bool clicToglieFuoco(QObject* finestra, QEvent* e) const;
     void sorvegliaClic(bool attiva);
@@ -80,7 +88,7 @@ private:
 
     CampoMascherato campo_;
     bool rifiutoInCorso_ = false; // a refused leave is taking the focus back
-    bool dentro_ = false;         // between entrata and uscita
+    Presenza presenza_{this};     // between entrata and uscita
     bool sorveglia_ = false;      // application event filter installed
 };
 

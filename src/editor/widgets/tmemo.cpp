@@ -1,12 +1,16 @@
 #include "tmemo.h"
 
+#include "ammissione.h"
+#include "ortografia.h"
 #include "print/qt/testo_qt.h"
 #include "ttabbednotebook.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QStyle>
@@ -19,16 +23,6 @@ namespace vendrisa
 
 namespace
 {
-
-// Line breaks of any kind become the memo's one line break.
-QString NormalizzaInterruzioni(QString t)
-{
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    t.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    t.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return t;
-}
 
 QString SoloCp1252(const QString& t)
 {
@@ -73,6 +67,8 @@ TMemo::TMemo(int lunghezzaMassima, QWidget* parent)
     azzeraCache();
     connect(document(), &QTextDocument::contentsChange, this, &TMemo::contenutoCambiato);
     connect(this, &QPlainTextEdit::textChanged, this, &TMemo::cambiato);
+    // Italian spell check; the document is still empty, as the highlighter needs.
+    new EvidenziatoreOrtografia(this);
 }
 
 int TMemo::larghezzaViewportPer(int larghezzaEsterna) const
@@ -243,6 +239,14 @@ QString TMemo::taglioPerLimite(const QString& testo) const
     return testo.left(i);
 }
 
+bool TMemo::entraNelLimite(const QTextCursor& c, const QString& testo) const
+{
+    const int selezione = LunghezzaPerLimite(c.selectedText());
+    const int nuovo = LunghezzaPerLimite(testo);
+    return lunghezzaMassima_ <= 0 || nuovo <= selezione ||
+           lunghezzaPerLimite() - selezione + nuovo <= lunghezzaMassima_;
+}
+
 void TMemo::cancella()
 {
     clear();
@@ -298,13 +302,12 @@ void TMemo::keyPressEvent(QKeyEvent* e)
     const bool scorciatoia =
         (mod & Qt::MetaModifier) || ((mod & Qt::ControlModifier) && !(mod & Qt::AltModifier));
     if (!isReadOnly() && !scorciatoia && !t.isEmpty() &&
-        (t.at(0).isPrint() || t.at(0) == QLatin1Char('\t'))) {
-        for (QChar c : t) {
-            if (!RappresentabileCp1252(c)) {
-                QApplication::beep();
-                e->accept();
-                return;
-            }
+        (t.at(0).isPrint() || t.at(0).isSurrogate() || t.at(0) == QLatin1Char('\t'))) {
+        if (AmmettiInCampo(t, false).rifiutati > 0) {
+            QApplication::beep();
+            emit nonMemorizzabile();
+            e->accept();
+            return;
         }
         if (taglioPerLimite(t).size() < t.size()) {
             e->accept();
@@ -321,7 +324,7 @@ void TMemo::inputMethodEvent(QInputMethodEvent* e)
         QPlainTextEdit::inputMethodEvent(e);
         return;
     }
-    const QString ammesso = taglioPerLimite(SoloCp1252(NormalizzaInterruzioni(arrivo)));
+    const QString ammesso = taglioPerLimite(ammetti(arrivo));
     if (ammesso == arrivo) {
         QPlainTextEdit::inputMethodEvent(e);
         return;
@@ -337,31 +340,58 @@ void TMemo::insertFromMimeData(const QMimeData* source)
     if (!source || !source->hasText() || isReadOnly())
         return;
     // Cut to fit, as a limited edit control does.
-    const QString testo = taglioPerLimite(SoloCp1252(NormalizzaInterruzioni(source->text())));
+    const QString testo = taglioPerLimite(ammetti(source->text()));
     if (testo.isEmpty())
         return;
     insertPlainText(testo);
     ensureCursorVisible();
 }
 
+QString TMemo::ammetti(const QString& arrivo)
+{
+    const TestoInCampo t = AmmettiInCampo(arrivo, false);
+    if (t.rifiutati > 0)
+        emit nonMemorizzabile();
+    return t.testo;
+}
+
+void TMemo::contextMenuEvent(QContextMenuEvent* e)
+{
+    QMenu* menu = createStandardContextMenu(e->pos());
+    // The spelling entries of the word under the pointer (or the caret) come first.
+    if (auto* ortografia = EvidenziatoreOrtografia::di(this)) {
+        const bool mouse = e->reason() == QContextMenuEvent::Mouse;
+        ortografia->aggiungiVoci(menu, mouse ? cursorForPosition(e->pos()).position()
+                                             : textCursor().position());
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
+}
+
 void TMemo::focusInEvent(QFocusEvent* e)
 {
     QPlainTextEdit::focusInEvent(e);
-    if (!dentro_) {
-        dentro_ = true;
+    if (presenza_.entra())
         emit entrata();
-    }
 }
 
 void TMemo::focusOutEvent(QFocusEvent* e)
 {
     QPlainTextEdit::focusOutEvent(e);
-    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason)
-        return;
-    if (dentro_) {
-        dentro_ = false;
+    if (presenza_.esce(*e))
         emit uscita();
+}
+
+bool TMemo::event(QEvent* e)
+{
+    if (e->type() == Presenza::TipoCampoLasciato()) {
+        if (presenza_.dentro()) {
+            presenza_.lascia();
+            emit uscita();
+        }
+        return true;
     }
+    return QPlainTextEdit::event(e);
 }
 
 int ContaCaratteri(const TMemo& memo)

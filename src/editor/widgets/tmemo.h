@@ -4,6 +4,7 @@
 // hidden page lazily, at a stale width).
 
 #include "card/scheda.h"
+#include "presenza.h"
 #include "print/qt/righe_memo.h"
 
 #include <QFont>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class QContextMenuEvent;
 class QFocusEvent;
 class QKeyEvent;
 class QMimeData;
@@ -50,10 +52,16 @@ public:
     // Viewport width of this memo for a given outer width.
     int larghezzaViewportPer(int larghezzaEsterna) const;
 
+    // Whether putting testo in place of c's selection keeps the text within the typing limit
+    // (or does not grow it).
+    bool entraNelLimite(const QTextCursor& c, const QString& testo) const;
+
 signals:
     void cambiato();
     void entrata();
     void uscita();
+    // Typed or pasted characters were left out because a card cannot store them.
+    void nonMemorizzabile();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -61,6 +69,8 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
     void insertFromMimeData(const QMimeData* source) override;
+    bool event(QEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     // What the display lines depend on besides the text, as the memo is now.
@@ -72,9 +82,12 @@ private:
     int lunghezzaPerLimite() const;
     // Characters of testo that fit when it replaces the selection.
     QString taglioPerLimite(const QString& testo) const;
+    // Arriving text as the memo takes it (line breaks as its own, nothing a card cannot
+    // store); signals a refusal.
+    QString ammetti(const QString& arrivo);
 
     int lunghezzaMassima_;
-    bool dentro_ = false;
+    Presenza presenza_{this};
     // Display lines per block (-1 = to be laid out) and their sum over the known blocks.
     mutable std::vector<int> righePerBlocco_;
     mutable long long sommaRighe_ = 0;

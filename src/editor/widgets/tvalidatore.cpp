@@ -1,6 +1,6 @@
 #include "tvalidatore.h"
 
-#include "print/qt/testo_qt.h"
+#include "ammissione.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -32,18 +32,21 @@ const QLineEdit* CampoDi(const QObject* parent)
 
 QValidator::State ValidatoreCampo::validate(QString& input, int& pos) const
 {
-    for (qsizetype i = input.size() - 1; i >= 0; --i) {
-        if (!RappresentabileCp1252(input.at(i))) {
-            input.remove(i, 1);
-            if (pos > i)
-                --pos;
-        }
-    }
-    const int lunghezza = static_cast<int>(input.size());
     // setText (a value from a file, an entry picked from the list) clears the undo history,
-    // typing and pasting add to it: only these are limited.
+    // typing, pasting, the X selection and drops add to it: only these are filtered and
+    // limited, so a stored value stays as it is.
     const QLineEdit* campo = CampoDi(parent());
     const bool digitato = !campo || campo->isUndoAvailable();
+    if (digitato) {
+        const TestoInCampo ammesso = AmmettiInCampo(input, true);
+        if (ammesso.testo != input) {
+            pos = ammesso.posizioneDi(pos);
+            input = ammesso.testo;
+        }
+        if (ammesso.rifiutati > 0) // validate() is const for Qt; the signal only reports
+            emit const_cast<ValidatoreCampo*>(this)->nonMemorizzabile();
+    }
+    const int lunghezza = static_cast<int>(input.size());
     if (lunghezzaMassima_ <= 0 || lunghezza <= lunghezzaMassima_ || !digitato) {
         lunghezzaAccettata_ = lunghezza;
         return Acceptable;

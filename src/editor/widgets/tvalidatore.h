@@ -1,6 +1,7 @@
 #pragma once
-// Typing limit for plain line edits and editable combo boxes. Validators see typing and paste
-// only: setText and a picked list entry bypass them, so stored values stay whole.
+// What typing, pasting and dropping may put into a plain line edit or an editable combo box:
+// one line of what a card can store (each line break becomes a blank), within the typing limit.
+// Text set by the program (setText, a picked list entry) is left as it is.
 // Give each field its own validator, parented to the QLineEdit or QComboBox it serves.
 
 #include <QValidator>
@@ -16,6 +17,10 @@ public:
 
     int lunghezzaMassima() const { return lunghezzaMassima_; }
     State validate(QString& input, int& pos) const override;
+
+signals:
+    // Characters were left out because a card cannot store them.
+    void nonMemorizzabile();
 
 private:
     int lunghezzaMassima_;

@@ -34,6 +34,8 @@ public:
     // copie print-outs of the card, laid out once, in the page order of OrdineDellePagine.
     void Aggiungi(const Scheda& scheda, int copie, bool fascicolate, bool inversa);
     int Stampe() const { return stampe_; }
+    // PDF pages so far: the 0-based page where the next print-out begins.
+    int Pagine() const { return superficie_->PagineDispositivo(); }
     // Ends the PDF and gives its bytes (none when nothing was added). Throws
     // std::runtime_error when the writer reports a failure.
     QByteArray Chiudi();

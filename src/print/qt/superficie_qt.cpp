@@ -59,6 +59,7 @@ void SuperficieQt::BeginDoc()
         throw std::runtime_error("Impossibile avviare una nuova pagina di stampa");
     }
     pagina_ = 1;
+    ++pagineDispositivo_;
     painter_.setFont(font_);
 }
 
@@ -67,6 +68,7 @@ void SuperficieQt::NewPage()
     if (!dispositivo_.newPage())
         throw std::runtime_error("Impossibile avviare una nuova pagina di stampa");
     ++pagina_;
+    ++pagineDispositivo_;
     painter_.setFont(font_);
 }
 

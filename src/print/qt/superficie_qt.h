@@ -52,6 +52,8 @@ public:
     void NewPage() override;
     void EndDoc() override; // keeps the painter for a following BeginDoc
     int PageNumber() const override { return pagina_; }
+    // Device pages begun so far, over every document: the 0-based page the next one starts on.
+    int PagineDispositivo() const { return pagineDispositivo_; }
     int PageWidth() const override;
     int PageHeight() const override;
 
@@ -81,6 +83,7 @@ private:
     Avviso avviso_;
     QPainter painter_;
     int pagina_ = 0;
+    int pagineDispositivo_ = 0;
     std::string nome_ = "Arial";
     int punti_ = 10;
     StileCarattere stile_ = StileCarattere::Normale;

@@ -1,0 +1,43 @@
+#pragma once
+// The pages of the catalogue site written by "vd4 sito": plain functions from cards to HTML
+// text (UTF-8), so that tests can read them without a folder.
+
+#include "card/scheda.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vendrisa::cli
+{
+
+// Appends Windows-1252 bytes as HTML text, escaping & < > " and '. Characters that HTML does
+// not allow in a document (the C0 and C1 controls but the tab) become U+FFFD.
+void AggiungiTestoHtml(std::string& dest, std::string_view cp1252);
+
+// A memo as the print-out reflows it, without a width: the lines joined with one blank, an
+// empty line ending a paragraph. Paragraphs that hold only blanks are dropped, the blank that
+// leads each one is not kept. Windows-1252 bytes.
+std::vector<std::string> ParagrafiMemo(const Righe& righe);
+
+// Key of the order of the index: case and accents folded (Windows-1252 letters).
+std::string ChiaveOrdine(std::string_view cp1252);
+
+struct SchedaSito {
+    Scheda scheda;
+    std::string pagina; // path of its page relative to the index, e.g. "schede/00001.html"
+};
+
+// The page of one card; its links are relative to "schede/".
+std::string PaginaScheda(const Scheda& scheda);
+
+// The index page and the data its search script reads, for cards already in index order.
+std::string PaginaIndice(const std::vector<SchedaSito>& schede);
+std::string DatiRicerca(const std::vector<SchedaSito>& schede);
+
+// The style sheet, the small script of the index's head and the search script (fixed texts).
+std::string_view FoglioStile();
+std::string_view ScriptAvvio();
+std::string_view ScriptRicerca();
+
+} // namespace vendrisa::cli

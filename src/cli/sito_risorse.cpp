@@ -1,0 +1,259 @@
+// The fixed files of the catalogue site: its style sheet and its search script.
+#include "sito_html.h"
+
+namespace vendrisa::cli
+{
+
+std::string_view FoglioStile()
+{
+    static constexpr std::string_view testo =
+        R"css(/* Catalogo delle schede: one sheet for screen and print. */
+:root {
+    --testo: #1a1a1a;
+    --tenue: #555;
+    --sfondo: #fff;
+    --riga: #f2f4f7;
+    --bordo: #c4c9d0;
+    --collegamento: #0b4f9c;
+    --fuoco: #b35900;
+}
+* { box-sizing: border-box; }
+html { font-family: Arial, "Liberation Sans", Helvetica, sans-serif; color: var(--testo);
+       background: var(--sfondo); line-height: 1.45; }
+body { margin: 0 auto; max-width: 72rem; padding: 0 1rem 2rem; }
+a { color: var(--collegamento); }
+a:focus-visible, input:focus-visible, select:focus-visible, button:focus-visible {
+    outline: 3px solid var(--fuoco); outline-offset: 2px; }
+.salta { position: absolute; left: -100rem; top: 0; background: var(--sfondo); padding: .5rem; }
+.salta:focus { left: 1rem; }
+h1 { font-size: 1.6rem; margin: 1.2rem 0 .4rem; }
+h2 { font-size: 1.15rem; margin: 1.4rem 0 .4rem; border-bottom: 1px solid var(--bordo); }
+header p, footer p { color: var(--tenue); margin: .2rem 0; }
+footer { margin-top: 2rem; border-top: 1px solid var(--bordo); padding-top: .5rem; }
+form { display: flex; flex-wrap: wrap; gap: .8rem 1.2rem; align-items: flex-end;
+       margin: 1rem 0; padding: .8rem; background: var(--riga); border: 1px solid var(--bordo); }
+form[hidden] { display: none; }
+.campo { display: flex; flex-direction: column; gap: .2rem; }
+.campo.cerca { flex: 1 1 20rem; }
+/* Until the script takes the rows over, only the first page is laid out. */
+.con-script #elenco tbody tr:nth-child(n+26) { display: none; }
+#altre { margin: .8rem 0; }
+#altre[hidden] { display: none; }
+label { font-weight: bold; font-size: .95rem; }
+input, select, button { font: inherit; padding: .3rem .4rem; border: 1px solid #767676;
+                        border-radius: 3px; background: var(--sfondo); color: var(--testo); }
+button { cursor: pointer; }
+#conteggio { font-weight: bold; margin: .6rem 0; }
+table { border-collapse: collapse; width: 100%; }
+caption { text-align: left; font-weight: bold; padding: .3rem 0; }
+th, td { text-align: left; vertical-align: top; padding: .35rem .5rem;
+         border-bottom: 1px solid var(--bordo); }
+thead th { background: var(--riga); }
+tbody tr:nth-child(even) { background: #fafbfc; }
+dl { display: grid; grid-template-columns: minmax(10rem, 18rem) 1fr; gap: .25rem 1rem;
+     margin: 0; }
+dt { font-weight: bold; }
+dd { margin: 0; overflow-wrap: anywhere; }
+.vuoto { color: var(--tenue); font-style: italic; }
+header nav { margin: .8rem 0 0; }
+.etichetta-memo { font-style: italic; color: var(--tenue); margin: .2rem 0 .4rem; }
+.memo p { margin: 0 0 .5rem; overflow-wrap: anywhere; }
+ol.discipline { margin: 0; padding-left: 1.6rem; }
+@media print {
+    @page { size: A4; margin: 12mm 14mm; }
+    html { font-size: 10pt; line-height: 1.25; }
+    body { max-width: none; padding: 0; }
+    nav, footer, .salta, form, #conteggio, #altre { display: none; }
+    a { color: inherit; text-decoration: none; }
+    h1 { font-size: 14pt; text-align: center; margin: 0 0 4pt; }
+    h2 { font-size: 11pt; margin: 6pt 0 2pt; break-after: avoid; }
+    section { break-inside: avoid; }
+    dl { grid-template-columns: 40% 60%; gap: 0 6pt; }
+    .memo p { margin: 0 0 2pt; }
+    table { font-size: 9pt; }
+    tbody tr:nth-child(even) { background: none; }
+}
+)css";
+    return testo;
+}
+
+std::string_view ScriptAvvio()
+{
+    static constexpr std::string_view testo =
+        "\"use strict\";\n// Read in the head: the style sheet then lays out one page of rows "
+        "only.\ndocument.documentElement.classList.add(\"con-script\");\n";
+    return testo;
+}
+
+std::string_view ScriptRicerca()
+{
+    static constexpr std::string_view testo = R"js("use strict";
+// Search as one types and the three filters of the index, over the rows of dati.js.
+(function () {
+    var righe = window.VD4_SCHEDE;
+    var modulo = document.getElementById("ricerca");
+    var tabella = document.getElementById("elenco");
+    if (!righe || !modulo || !tabella) {
+        return;
+    }
+    // The rows leave the document and only one page of the found ones is put back: laying
+    // out thousands of rows takes seconds, one page takes a frame.
+    var PAGINA = 25;
+    var corpo = tabella.tBodies[0];
+    var trs = Array.prototype.slice.call(corpo.rows);
+    var elencate = PAGINA;
+    var trovate = [];
+    var altre = document.getElementById("altre");
+    var campoTesto = document.getElementById("testo");
+    var filtri = ["provincia", "tipo", "disciplina"].map(function (id) {
+        var sel = document.getElementById(id);
+        var opzioni = Array.prototype.map.call(sel.options, function (o) {
+            return { opzione: o, nome: o.textContent.replace(/ \(\d+\)$/, "") };
+        });
+        return { sel: sel, opzioni: opzioni };
+    });
+    var conteggio = document.getElementById("conteggio");
+    var nessuna = document.getElementById("nessuna");
+
+    // Case and accents folded, as the site writer folds the titles it sorts.
+    function piega(s) {
+        return s.normalize("NFD").replace(/[\u0300-\u036f]/g, "").toLowerCase();
+    }
+    var testi = righe.map(function (r) { return piega(r[3]); });
+    var nOpzioni = filtri.map(function (f) { return f.opzioni.length - 1; });
+
+    // Which rows hold every word of a search, kept for the last searches: typing on narrows
+    // the rows of the search before, going back finds its answer ready.
+    var memoria = [];
+    function ricerca(testo) {
+        for (var m = 0; m < memoria.length; ++m) {
+            if (memoria[m].testo === testo) {
+                return memoria[m].righe;
+            }
+        }
+        var base = null;
+        for (m = 0; m < memoria.length; ++m) {
+            if (testo.indexOf(memoria[m].testo) === 0 &&
+                (!base || memoria[m].testo.length > base.testo.length)) {
+                base = memoria[m];
+            }
+        }
+        var parole = testo.split(/\s+/).filter(Boolean);
+        var esito = new Uint8Array(righe.length);
+        for (var i = 0; i < righe.length; ++i) {
+            if (base && !base.righe[i]) {
+                continue;
+            }
+            var t = testi[i];
+            var ok = 1;
+            for (var p = 0; p < parole.length && ok; ++p) {
+                if (t.indexOf(parole[p]) < 0) {
+                    ok = 0;
+                }
+            }
+            esito[i] = ok;
+        }
+        memoria.unshift({ testo: testo, righe: esito });
+        memoria.length = Math.min(memoria.length, 64);
+        return esito;
+    }
+
+    function aggiorna() {
+        var trovato = ricerca(piega(campoTesto.value));
+        var scelti = filtri.map(function (f) {
+            return f.sel.value === "" ? -1 : Number(f.sel.value);
+        });
+        // Each list counts the cards that pass the search and the other two filters; the
+        // first entry of a list counts them whatever their value.
+        var conta = nOpzioni.map(function (n) { return new Uint32Array(n); });
+        var tutte = [0, 0, 0];
+        var mostrate = 0;
+        trovate = [];
+        for (var i = 0; i < righe.length; ++i) {
+            if (!trovato[i]) {
+                continue;
+            }
+            var r = righe[i];
+            var d = r[2];
+            var p0 = scelti[0] < 0 || r[0] === scelti[0];
+            var p1 = scelti[1] < 0 || r[1] === scelti[1];
+            var p2 = scelti[2] < 0 || d.indexOf(scelti[2]) >= 0;
+            if (p1 && p2) {
+                conta[0][r[0]]++;
+                tutte[0]++;
+            }
+            if (p0 && p2) {
+                conta[1][r[1]]++;
+                tutte[1]++;
+            }
+            if (p0 && p1) {
+                tutte[2]++;
+                for (var k = 0; k < d.length; ++k) {
+                    if (d.indexOf(d[k]) === k) {
+                        conta[2][d[k]]++;
+                    }
+                }
+            }
+            if (p0 && p1 && p2) {
+                mostrate++;
+                trovate.push(i);
+            }
+        }
+        filtri.forEach(function (f, n) {
+            for (var j = 0; j < f.opzioni.length; ++j) {
+                var quante = j === 0 ? tutte[n] : conta[n][j - 1];
+                var testo = f.opzioni[j].nome + " (" + quante + ")";
+                if (f.opzioni[j].opzione.textContent !== testo) {
+                    f.opzioni[j].opzione.textContent = testo;
+                }
+            }
+        });
+        elencate = PAGINA;
+        elenca();
+    }
+
+    function elenca() {
+        var n = Math.min(elencate, trovate.length);
+        var uguale = n === corpo.rows.length;
+        var pagina = new Array(n);
+        for (var i = 0; i < n; ++i) {
+            pagina[i] = trs[trovate[i]];
+            uguale = uguale && corpo.rows[i] === pagina[i];
+        }
+        if (!uguale) {
+            corpo.replaceChildren.apply(corpo, pagina);
+        }
+        var testo = "Schede trovate: " + trovate.length + " su " + righe.length;
+        if (n < trovate.length) {
+            testo += ", elencate le prime " + n;
+        }
+        conteggio.textContent = testo;
+        nessuna.hidden = trovate.length !== 0;
+        tabella.hidden = trovate.length === 0;
+        altre.hidden = n >= trovate.length;
+        altre.textContent = "Mostra altre " + Math.min(PAGINA, trovate.length - n) + " schede";
+    }
+
+    campoTesto.addEventListener("input", aggiorna);
+    filtri.forEach(function (f) { f.sel.addEventListener("change", aggiorna); });
+    modulo.addEventListener("submit", function (e) { e.preventDefault(); });
+    modulo.addEventListener("reset", function () { setTimeout(aggiorna, 0); });
+    altre.addEventListener("click", function () {
+        var prima = corpo.rows.length;
+        elencate += PAGINA;
+        elenca();
+        // The keyboard goes on from the first of the rows just added.
+        var nuova = corpo.rows[prima];
+        if (nuova) {
+            nuova.cells[0].querySelector("a").focus();
+        }
+    });
+    modulo.hidden = false;
+    aggiorna();
+    document.documentElement.classList.remove("con-script");
+})();
+)js";
+    return testo;
+}
+
+} // namespace vendrisa::cli

@@ -2,9 +2,10 @@
 """Start-up time of the editor against a bare Qt Widgets program, under Xvfb.
 
 Each run measures the time from starting the program to the moment its first top-level
-window, the about box (or the bare program's dialog), is mapped by the X server. Runs of the
-two programs alternate, so that both meet the same machine; medians are printed with their
-ratio.
+window, the about box (or the bare program's dialog), is mapped by the X server, and the CPU
+time the program's threads have used by then (from /proc, less disturbed by other work on the
+machine than the wall-clock time). Runs of the two programs alternate, so that both meet the
+same machine; medians are printed with their ratios.
 
 Usage: bench/avvio.py EDITOR BARE [RUNS]
 """
@@ -46,6 +47,18 @@ def nome(finestra):
     return valore.decode("latin-1") if isinstance(valore, bytes) else valore
 
 
+def tempo_cpu(pid):
+    """CPU time in seconds used so far by all threads of the process."""
+    totale = 0
+    try:
+        for filo in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{filo}/schedstat") as f:
+                totale += int(f.read().split()[0])
+    except OSError:
+        pass
+    return totale / 1e9
+
+
 def una_misura(comando, schermo, ambiente, scadenza=30.0):
     d = xdisplay.Display(schermo)
     radice = d.screen().root
@@ -63,7 +76,7 @@ def una_misura(comando, schermo, ambiente, scadenza=30.0):
                 continue
             evento = d.next_event()
             if evento.type == X.MapNotify and nome(evento.window) == TITOLO:
-                return time.monotonic() - inizio
+                return time.monotonic() - inizio, tempo_cpu(processo.pid)
     finally:
         processo.send_signal(signal.SIGKILL)
         processo.wait()
@@ -91,18 +104,23 @@ def main():
         una_misura([editor], schermo, ambiente)
         una_misura([nudo], schermo, ambiente)
         tempi = {"editor": [], "nudo": []}
+        cpu = {"editor": [], "nudo": []}
         for _ in range(prove):
-            tempi["editor"].append(una_misura([editor], schermo, ambiente))
-            tempi["nudo"].append(una_misura([nudo], schermo, ambiente))
+            for chi, programma in (("editor", editor), ("nudo", nudo)):
+                t, c = una_misura([programma], schermo, ambiente)
+                tempi[chi].append(t)
+                cpu[chi].append(c)
     finally:
         xvfb.terminate()
         xvfb.wait()
         shutil.rmtree(casa, ignore_errors=True)
     me, mn = statistics.median(tempi["editor"]), statistics.median(tempi["nudo"])
+    ce, cn = statistics.median(cpu["editor"]), statistics.median(cpu["nudo"])
     for chi, valori in tempi.items():
         print(f"{chi:6s} median {statistics.median(valori) * 1000:7.1f} ms  "
-              f"min {min(valori) * 1000:7.1f}  max {max(valori) * 1000:7.1f}  ({len(valori)} runs)")
-    print(f"start-up ratio editor/bare: {me / mn:.2f}")
+              f"min {min(valori) * 1000:7.1f}  max {max(valori) * 1000:7.1f}  ({len(valori)} runs)"
+              f"  CPU median {statistics.median(cpu[chi]) * 1000:6.1f} ms")
+    print(f"start-up ratio editor/bare: {me / mn:.2f}  (CPU time: {ce / cn:.2f})")
 
 
 if __name__ == "__main__":

@@ -8,12 +8,43 @@
 #include "taboutbox.h"
 #include "tapplication.h"
 
+#include "editor/immagini.h"
 #include "editor/suggerimenti.h"
 #include "editor/tmainform.h"
 
 #include <QIcon>
 
+#include <memory>
+
 using namespace vendrisa;
+
+namespace
+{
+
+// The help window is built the first time help is asked for, not on the way to the first
+// window.
+class AiutoDifferito : public Aiuto
+{
+public:
+    void contenuto() override { finestra().contenuto(); }
+    void argomento(int contesto) override { finestra().argomento(contesto); }
+    void esci() override
+    {
+        if (finestra_)
+            finestra_->esci();
+    }
+
+private:
+    FinestraAiuto& finestra()
+    {
+        if (!finestra_)
+            finestra_ = std::make_unique<FinestraAiuto>();
+        return *finestra_;
+    }
+    std::unique_ptr<FinestraAiuto> finestra_;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -29,12 +60,12 @@ int main(int argc, char** argv)
     InstallaStileSuggerimenti(app);
 
     QIcon icona;
-    icona.addFile(QStringLiteral(":/icone/vendrisa-32.png"), QSize(32, 32));
-    icona.addFile(QStringLiteral(":/icone/vendrisa-48.png"), QSize(48, 48));
+    icona.addPixmap(ImmaginePng(QStringLiteral(":/icone/vendrisa-32.png")));
+    icona.addPixmap(ImmaginePng(QStringLiteral(":/icone/vendrisa-48.png")));
     app.setWindowIcon(icona);
 
     DialoghiQt dialoghi;
-    FinestraAiuto aiuto;
+    AiutoDifferito aiuto;
     app.impostaDialoghi(&dialoghi);
     app.impostaAiuto(&aiuto);
 

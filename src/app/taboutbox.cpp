@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -52,6 +53,26 @@ protected:
     }
 };
 
+// The built-in PNG reader only: probing every image-format plugin, or looking the picture up in
+// the desktop's icon theme, would cost start-up time before the box can show.
+QPixmap Png(const QString& risorsa)
+{
+    QImageReader immagine(risorsa, "png");
+    immagine.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(immagine.read());
+}
+
+// The OK glyph the style falls back to when no icon theme has one.
+QIcon SimboloOk()
+{
+    QIcon icona;
+    for (int lato : {16, 32, 128})
+        icona.addPixmap(Png(
+            QStringLiteral(":/qt-project.org/styles/commonstyle/images/standardbutton-ok-%1.png")
+                .arg(lato)));
+    return icona;
+}
+
 QLabel* etichetta(QWidget* padre, const char* nome, const QRect& posto, const QFont& font)
 {
     auto* l = new QLabel(padre);
@@ -93,7 +114,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
     ProgramIcon->setGeometry(32, 8, 217, 57);
     ProgramIcon->setScaledContents(true);
-    ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/icone/informazioni.png")));
+    ProgramIcon->setPixmap(Png(QStringLiteral(":/icone/informazioni.png")));
 
     Product1 = etichetta(Panel1, "Product1", QRect(8, 72, 265, 13), fontDialogo(11));
     Product2 = etichetta(Panel1, "Product2", QRect(8, 88, 265, 15), fontDialogo(13, true));
@@ -107,7 +128,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setGeometry(111, 226, 77, 27);
     OKButton->setFont(fontDialogo(11, true));
-    OKButton->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton, nullptr, this));
+    OKButton->setIcon(SimboloOk());
     OKButton->setIconSize(QSize(16, 16));
     OKButton->setDefault(true);
     OKButton->setAutoDefault(true);

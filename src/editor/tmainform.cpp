@@ -6,6 +6,7 @@
 #include "editor/widgets/tmaskedit.h"
 #include "editor/widgets/tmemo.h"
 #include "editor/widgets/ttabbednotebook.h"
+#include "immagini.h"
 #include "print/qt/testo_qt.h"
 #include "suggerimenti.h"
 
@@ -260,7 +261,7 @@ void TMainForm::costruisciBarraStrumenti()
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoRaise(false);
         if (p.icona) {
-            b->setIcon(QIcon(QStringLiteral(":/icone/%1.png").arg(QLatin1String(p.icona))));
+            b->setIcon(IconaPng(QStringLiteral(":/icone/%1.png").arg(QLatin1String(p.icona))));
             b->setIconSize(QSize(16, 16));
         } else {
             b->setText(QString::fromLatin1(p.testo));
@@ -333,7 +334,7 @@ void TMainForm::costruisciBarraStato()
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setFixedSize(100, 30);
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/icone/logo.png")));
+    Image1->setPixmap(ImmaginePng(QStringLiteral(":/icone/logo.png")));
     logo->addWidget(Image1);
     destra->addWidget(Status4, 1);
     riga->addWidget(Status2);

@@ -117,7 +117,11 @@ void TMainForm::Selezionatutto1Click()
 
 void TMainForm::aggiornaIndicatore(TMemo* memo)
 {
-    // Out-of-range percentages are ignored by the gauge itself.
+    // Out-of-range percentages are ignored by the gauge itself; a memo whose text alone is
+    // already past 100 % (a long card being opened) is not laid out just to find that.
+    const long long massimo = memo->lunghezzaMassima();
+    if (massimo > 0 && memo->conteggioMinimo() * 100 >= 101 * massimo)
+        return;
     Gauge1->setProgress(PercentualeMemo(*memo));
     if (memo->hasFocus())
         riprendiIndicatore();

@@ -4,6 +4,7 @@
 #include "aiuti_finestra.h"
 #include "app/avvio.h"
 #include "card/formato.h"
+#include "editor/widgets/tgauge.h"
 #include "editor/widgets/tmaskedit.h"
 #include "editor/widgets/tmemo.h"
 
@@ -92,6 +93,8 @@ private slots:
     void modificheCampoPerCampo_data();
     void modificheCampoPerCampo();
     void impostazioneDaFile();
+    void aperturaDiMemoLunghi_data();
+    void aperturaDiMemoLunghi();
 
     void stampaInPdf();
     void stampaAnnullata();
@@ -693,6 +696,80 @@ void TestComandi::impostazioneDaFile()
     QCOMPARE(letta.valore(Campo::ENomes).size(), size_t(100));
     QCOMPARE(letta.valore(Campo::CBTipo), std::string("Non in elenco"));
     QCOMPARE(letta.righe(Campo::MHardware).size(), size_t(300));
+    QVERIFY(!w.f.stato().Modificato());
+}
+
+void TestComandi::aperturaDiMemoLunghi_data()
+{
+    QTest::addColumn<int>("lunghezzaRiga");
+    QTest::addColumn<int>("righe");
+
+    // Lines as long as the memos are wide come back wrapped; the lengths put the memos below,
+    // near and far past their limits (2000, 500, 500).
+    QTest::newRow("short lines, below the limits") << 10 << 5;
+    QTest::newRow("one line, near the limits") << 470 << 1;
+    QTest::newRow("just past the limits") << 60 << 9;
+    QTest::newRow("wrapped lines, far past the limits") << 300 << 40;
+    QTest::newRow("many empty lines") << 0 << 3000;
+}
+
+void TestComandi::aperturaDiMemoLunghi()
+{
+    // Open takes every stored line whole, whatever the limit, and leaves the card unmodified;
+    // the hidden gauge and the gauge on entering a memo show what the percentage of each memo
+    // gives, a value past 100 being ignored.
+    QFETCH(int, lunghezzaRiga);
+    QFETCH(int, righe);
+    Scheda s;
+    const std::string parole = "la classe ha costruito un archivio delle piante del giardino ";
+    for (Campo m : {Campo::MDescriz, Campo::MHardware, Campo::MCommenti}) {
+        for (int i = 0; i < righe; ++i) {
+            std::string r;
+            while (static_cast<int>(r.size()) < lunghezzaRiga)
+                r += parole;
+            r.resize(static_cast<size_t>(lunghezzaRiga));
+            s.righe(m).push_back(r + static_cast<char>('a' + i % 26));
+        }
+    }
+    s.righe(Campo::MHardware).resize(s.righe(Campo::MHardware).size() / 2);
+    ScriviScheda(percorso("lunga.vd4").toStdString(), s);
+
+    Finestra w;
+    QVERIFY(w.mostra());
+    QVERIFY(w.entra(w.f.ETitolo));
+    w.f.Gauge1->setProgress(37);
+    int atteso = 37;
+    w.dialoghi.nomi << percorso("lunga.vd4");
+    w.f.Apri1->trigger();
+    QVERIFY(w.dialoghi.errori.isEmpty());
+    QVERIFY(!w.f.stato().Modificato());
+    QCOMPARE(w.f.Status3->text(), QString());
+    for (TMemo* memo : {w.f.MDescriz, w.f.MHardware, w.f.MCommenti}) {
+        QString testo;
+        for (const std::string& r : s.righe(memo == w.f.MDescriz    ? Campo::MDescriz
+                                            : memo == w.f.MHardware ? Campo::MHardware
+                                                                    : Campo::MCommenti))
+            testo += QString::fromStdString(r) + QLatin1Char('\n');
+        QCOMPARE(memo->toPlainText(), testo);
+        const int p = PercentualeMemo(*memo);
+        if (p >= 0 && p <= 100)
+            atteso = p;
+    }
+    QVERIFY(w.f.Gauge1->isHidden());
+    QCOMPARE(w.f.Gauge1->Progress(), atteso);
+    // The lines are those the memo reports at its width, each stored line of its own.
+    const Scheda letta = w.f.schedaCorrente();
+    for (TMemo* memo : {w.f.MDescriz, w.f.MHardware, w.f.MCommenti}) {
+        QVERIFY(w.entra(memo));
+        const int p = PercentualeMemo(*memo);
+        if (p >= 0 && p <= 100)
+            atteso = p;
+        QVERIFY(w.f.Gauge1->isVisible());
+        QCOMPARE(w.f.Gauge1->Progress(), atteso);
+        QCOMPARE(static_cast<int>(memo->righe().size()), memo->numeroRighe());
+        QVERIFY(memo->righe().size() >= s.righe(Campo::MCommenti).size() / 2);
+    }
+    QCOMPARE(letta.righe(Campo::MCommenti).size(), w.f.MCommenti->righe().size());
     QVERIFY(!w.f.stato().Modificato());
 }
 

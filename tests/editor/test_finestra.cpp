@@ -2,6 +2,7 @@
 // hint split, the status line and the tooltips.
 
 #include "aiuti_finestra.h"
+#include "editor/immagini.h"
 #include "editor/suggerimenti.h"
 #include "editor/tmainform.h"
 #include "editor/widgets/tgauge.h"
@@ -13,7 +14,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,6 +25,7 @@
 #include <QSignalSpy>
 #include <QStyleOptionButton>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
@@ -38,6 +42,7 @@ private slots:
     void etichette_data();
     void etichette();
     void barraStrumenti();
+    void immaginiPng();
     void didascaliaDiBCopiaNonTagliata();
     void menu();
     void contestiAiuto_data();
@@ -661,6 +666,33 @@ void TestFinestra::aiutoChiusoAllaDistruzione()
         QCOMPARE(aiuto.uscite, 0);
     }
     QCOMPARE(aiuto.uscite, 1);
+}
+
+void TestFinestra::immaginiPng()
+{
+    // The program's own PNG reader gives every picture as Qt's general loader does.
+    int viste = 0;
+    for (QDirIterator it(QStringLiteral(":/icone")); it.hasNext();) {
+        const QString risorsa = it.next();
+        if (!risorsa.endsWith(QLatin1String(".png")))
+            continue;
+        ++viste;
+        const QImage attesa(risorsa);
+        QVERIFY2(!attesa.isNull(), qPrintable(risorsa));
+        QCOMPARE(ImmaginePng(risorsa).toImage().convertToFormat(QImage::Format_ARGB32),
+                 attesa.convertToFormat(QImage::Format_ARGB32));
+        QCOMPARE(IconaPng(risorsa).pixmap(attesa.size()).size(), attesa.size());
+    }
+    QVERIFY(viste >= 8);
+    // A missing picture, or one that is not PNG, gives nothing.
+    QVERIFY(ImmaginePng(QStringLiteral(":/icone/manca.png")).isNull());
+    QTemporaryDir cartella;
+    const QString bmp = cartella.filePath(QStringLiteral("finta.png"));
+    QImage quadrato(4, 4, QImage::Format_RGB32);
+    quadrato.fill(Qt::red);
+    QVERIFY(quadrato.save(bmp, "BMP"));
+    QVERIFY(!QImage(bmp).isNull()); // Qt's general loader detects the format
+    QVERIFY(ImmaginePng(bmp).isNull());
 }
 
 QTEST_MAIN(TestFinestra)

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -263,6 +264,35 @@ TEST(RigheDopoApertura, UnaRigaLungaTornaInRigheDellaLarghezzaDelMemo)
     EXPECT_EQ(ricomposta, lunga) << "nothing lost or added at the wraps";
     EXPECT_EQ(RigheDopoApertura({}, g), Righe{});
     EXPECT_EQ(RigheDopoApertura({""}, g), Righe{""});
+}
+
+TEST(RigheDopoApertura, LeRigheStretteComeLImpaginazioneCompleta)
+{
+    // Lines plainly narrower than the memo skip the layout; every line, near the width or
+    // not, must come back as the layout of its block gives it, at either width.
+    std::mt19937 caso(7);
+    const std::vector<std::string> pezzi = {"la ",  "classe ",   "W",    "i",  "  ", "\t",
+                                            "\xad", "citt\xe0 ", "\x93", "mm", "0",  "."};
+    for (int larghezza : {LarghezzaMemoFinestraNuova, 150}) {
+        GeometriaMemo g = GeometriaMemoFinestraNuova();
+        g.larghezza = larghezza;
+        Righe righe;
+        for (int i = 0; i < 400; ++i) {
+            std::string r;
+            const int n = std::uniform_int_distribution<int>(0, 60)(caso);
+            for (int k = 0; k < n; ++k)
+                r += pezzi[std::uniform_int_distribution<size_t>(0, pezzi.size() - 1)(caso)];
+            righe.push_back(r);
+        }
+        Righe attese;
+        for (const std::string& r : righe)
+            for (const QString& riga : RigheBlocco(DaCp1252(r), g))
+                attese.push_back(ACp1252(riga).value_or(std::string()));
+        EXPECT_EQ(RigheDopoApertura(righe, g), attese) << "width " << larghezza;
+    }
+    // A stray CR ends a block of the memo's document, inside a stored line too.
+    const GeometriaMemo g = GeometriaMemoFinestraNuova();
+    EXPECT_EQ(RigheDopoApertura({"uno\rdue", "tre"}, g), (Righe{"uno", "due", "tre"}));
 }
 
 // A memo line stored longer than the memo (written by vd4 make or another program) prints

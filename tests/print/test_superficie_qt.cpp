@@ -3,11 +3,13 @@
 #include "scheda_di_prova.h"
 
 #include "print/qt/superficie_qt.h"
+#include "print/qt/testo_qt.h"
 #include "print/stampa_memo.h"
 #include "print/stampa_scheda.h"
 
 #include <QBuffer>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPdfWriter>
 #include <QProcess>
@@ -163,6 +165,44 @@ TEST(SuperficieQt, LeLarghezzeDeiPrefissiNonCalano)
             const int w = s.TextWidth(t.substr(0, k));
             ASSERT_GE(w, prima) << "prefix of " << k << " bytes, style " << static_cast<int>(stile);
             prima = w;
+        }
+    }
+}
+
+TEST(SuperficieQt, LarghezzeComeLeMisuraQt)
+{
+    // The widths come from a table of advances; they must be what Qt measures for the whole
+    // text on the device, for every character of the code page, in each font the print-out uses.
+    PdfInMemoria d;
+    SuperficieQt& s = *d.superficie;
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> lunghezza(1, 120);
+    for (const char* nome : {"Arial", "Courier New"}) {
+        s.SetFontName(nome);
+        for (int punti : {10, 20, 7}) {
+            s.SetFontSize(punti);
+            for (StileCarattere stile :
+                 {StileCarattere::Normale, StileCarattere::Grassetto, StileCarattere::Corsivo}) {
+                s.SetFontStyle(stile);
+                const QFontMetrics qt(s.Font(), d.pdf.get());
+                for (int prova = 0; prova < 300; ++prova) {
+                    std::string t;
+                    const int n = prova < 256 ? 1 : lunghezza(rng);
+                    for (int i = 0; i < n; ++i) {
+                        // Bytes drawn glyph by glyph (tab, soft hyphen, controls) take
+                        // another path; this is the path of ordinary text.
+                        unsigned char b =
+                            static_cast<unsigned char>(prova < 256 ? prova : byte(rng));
+                        if (b < 32 || b == 0x7f || b == 0xad || (b >= 0x80 && b < 0xa0))
+                            b = static_cast<unsigned char>('a' + b % 26);
+                        t += static_cast<char>(b);
+                    }
+                    ASSERT_EQ(s.TextWidth(t), qt.horizontalAdvance(DaCp1252(t)))
+                        << nome << " " << punti << " pt, style " << static_cast<int>(stile)
+                        << ", text of " << t.size() << " bytes";
+                }
+            }
         }
     }
 }

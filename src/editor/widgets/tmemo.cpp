@@ -204,6 +204,14 @@ int TMemo::conteggioCaratteri() const
     return caratteri + 2 * numeroRighe();
 }
 
+long long TMemo::conteggioMinimo() const
+{
+    const QTextDocument* doc = document();
+    const long long caratteri = doc->characterCount() - doc->blockCount();
+    const bool ultimaVuota = doc->lastBlock().length() <= 1;
+    return caratteri + 2LL * (doc->blockCount() - (ultimaVuota ? 1 : 0));
+}
+
 int TMemo::lunghezzaPerLimite() const
 {
     const QTextDocument* doc = document();
@@ -264,7 +272,7 @@ void TMemo::impostaRighe(const Righe& righe)
         totale += r.size() + 1;
     testo.reserve(static_cast<qsizetype>(totale));
     for (const std::string& r : righe) {
-        testo += DaCp1252(r);
+        AggiungiCp1252(testo, r);
         testo += QLatin1Char('\n');
     }
     setPlainText(testo);

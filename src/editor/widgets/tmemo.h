@@ -37,6 +37,9 @@ public:
     int numeroRighe() const;
     // Sum of the line lengths plus two per line; incremental, cheap on every keystroke.
     int conteggioCaratteri() const;
+    // A lower bound of conteggioCaratteri() found without laying the text out: every block is
+    // at least one display line, and only an empty last block is none.
+    long long conteggioMinimo() const;
 
     void cancella();
     // Appends r as a new last line; not limited by the typing limit.

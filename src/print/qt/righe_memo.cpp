@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <climits>
 
 namespace vendrisa
@@ -91,21 +92,52 @@ int NumeroRigheBlocco(const QString& blocco, const GeometriaMemo& g)
 
 Righe RigheDopoApertura(const Righe& righe, const GeometriaMemo& g)
 {
-    QString testo;
-    for (const std::string& r : righe) {
-        testo += DaCp1252(r);
-        testo += QLatin1Char('\n');
+    // The memo's own document splits the text into blocks; only a stray CR ends one inside a
+    // stored line.
+    const bool conCr = std::any_of(righe.begin(), righe.end(), [](const std::string& r) {
+        return r.find('\r') != std::string::npos;
+    });
+    if (conCr) {
+        QString testo;
+        for (const std::string& r : righe) {
+            AggiungiCp1252(testo, r);
+            testo += QLatin1Char('\n');
+        }
+        QTextDocument documento;
+        documento.setPlainText(testo);
+        Righe out;
+        for (QTextBlock b = documento.begin(); b.isValid(); b = b.next()) {
+            for (const QString& riga : RigheBlocco(b.text(), g))
+                out.push_back(ACp1252(riga).value_or(std::string()));
+        }
+        if (!out.empty() && out.back().empty())
+            out.pop_back();
+        return out;
     }
-    // The memo's own document splits the text into blocks (a stray CR ends one too).
-    QTextDocument documento;
-    documento.setPlainText(testo);
+    // Each stored line is a block; the block after the last line break is empty and reports
+    // no line. A line that is plainly narrower than the memo stays one line, as the layout
+    // would leave it: measured without the line breaking, with room left for the last glyph's
+    // overhang. Characters the layout treats apart (tabs, soft hyphens, controls) always go
+    // through the layout.
+    const QFontMetricsF metriche(g.font);
+    const qreal spazio = LarghezzaRiga(g) - metriche.height();
     Righe out;
-    for (QTextBlock b = documento.begin(); b.isValid(); b = b.next()) {
-        for (const QString& riga : RigheBlocco(b.text(), g))
+    out.reserve(righe.size());
+    QString t;
+    for (const std::string& r : righe) {
+        t.clear();
+        AggiungiCp1252(t, r);
+        const bool semplice = std::none_of(t.begin(), t.end(), [](QChar c) {
+            return c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0) ||
+                   c.unicode() == 0xad;
+        });
+        if (semplice && (t.isEmpty() || metriche.horizontalAdvance(t) <= spazio)) {
+            out.push_back(ACp1252(t).value_or(std::string()));
+            continue;
+        }
+        for (const QString& riga : RigheBlocco(t, g))
             out.push_back(ACp1252(riga).value_or(std::string()));
     }
-    if (!out.empty() && out.back().empty())
-        out.pop_back();
     return out;
 }
 

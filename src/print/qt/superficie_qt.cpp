@@ -145,8 +145,20 @@ int SuperficieQt::TextWidth(const std::string& testo)
     if (testo.empty())
         return 0;
     const QString t = DaCp1252(testo);
-    if (std::none_of(t.begin(), t.end(), PerGlifo))
-        return metriche_->horizontalAdvance(t);
+    if (std::none_of(t.begin(), t.end(), PerGlifo)) {
+        // What QFontMetrics::horizontalAdvance gives: the sum of the advances, rounded once.
+        std::int64_t somma = 0;
+        auto& avanzamenti = corrente_->avanzamenti;
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            std::int32_t& a =
+                avanzamenti[static_cast<unsigned char>(testo[static_cast<size_t>(i)])];
+            if (a < 0)
+                a = static_cast<std::int32_t>(
+                    qRound64(metricheF_->horizontalAdvance(QString(t.at(i))) * 64));
+            somma += a;
+        }
+        return static_cast<int>((somma + 32) >> 6);
+    }
     qreal w = 0;
     qsizetype inizio = 0;
     for (qsizetype i = 0; i <= t.size(); ++i) {
@@ -188,17 +200,35 @@ void SuperficieQt::SetFontStyle(StileCarattere s)
 
 void SuperficieQt::AggiornaFont()
 {
-    QFont f(DaCp1252(nome_));
-    f.setPixelSize(qMax(1, qRound(punti_ * dispositivo_.logicalDpiY() / 72.0)));
-    f.setBold(stile_ == StileCarattere::Grassetto);
-    f.setItalic(stile_ == StileCarattere::Corsivo);
-    // Widths must be plain sums of advances, as the reflow and the centring expect.
-    f.setKerning(false);
-    f.setStyleStrategy(QFont::PreferNoShaping);
-    font_ = f;
-    // Measured on the device itself, never on the screen.
-    metriche_.emplace(font_, &dispositivo_);
-    metricheF_.emplace(font_, &dispositivo_);
+    const int pixel = qMax(1, qRound(punti_ * dispositivo_.logicalDpiY() / 72.0));
+    corrente_ = nullptr;
+    for (const auto& u : usati_) {
+        if (u->pixel == pixel && u->stile == stile_ && u->nome == nome_)
+            corrente_ = u.get();
+    }
+    if (!corrente_) {
+        QFont f(DaCp1252(nome_));
+        f.setPixelSize(pixel);
+        f.setBold(stile_ == StileCarattere::Grassetto);
+        f.setItalic(stile_ == StileCarattere::Corsivo);
+        // Widths must be plain sums of advances, as the reflow and the centring expect.
+        f.setKerning(false);
+        f.setStyleStrategy(QFont::PreferNoShaping);
+        // Measured on the device itself, never on the screen.
+        auto u = std::unique_ptr<FontUsato>(new FontUsato{nome_,
+                                                          pixel,
+                                                          stile_,
+                                                          f,
+                                                          QFontMetrics(f, &dispositivo_),
+                                                          QFontMetricsF(f, &dispositivo_),
+                                                          {}});
+        u->avanzamenti.fill(-1);
+        corrente_ = u.get();
+        usati_.push_back(std::move(u));
+    }
+    font_ = corrente_->font;
+    metriche_.emplace(corrente_->metriche);
+    metricheF_.emplace(corrente_->metricheF);
     grezzo_.reset();
     if (painter_.isActive())
         painter_.setFont(font_);

@@ -11,9 +11,13 @@
 #include <QPainter>
 #include <QRawFont>
 
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QPagedPaintDevice;
 class QPdfWriter;
@@ -87,6 +91,22 @@ private:
     std::optional<QFontMetrics> metriche_;
     std::optional<QFontMetricsF> metricheF_;
     std::optional<QRawFont> grezzo_; // built on the first character that needs it
+
+    // Every font the surface has used, with the advance of each character in 1/64 pixel
+    // (-1: not measured yet). Widths are plain sums of advances (no kerning, no shaping), so a
+    // text is measured from the table instead of laying it out again: the reflow measures many
+    // prefixes of each line.
+    struct FontUsato {
+        std::string nome;
+        int pixel;
+        StileCarattere stile;
+        QFont font;
+        QFontMetrics metriche;
+        QFontMetricsF metricheF;
+        std::array<std::int32_t, 256> avanzamenti;
+    };
+    std::vector<std::unique_ptr<FontUsato>> usati_;
+    FontUsato* corrente_ = nullptr;
 };
 
 } // namespace vendrisa

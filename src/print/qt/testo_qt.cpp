@@ -2,15 +2,43 @@
 
 #include "card/cp1252.h"
 
+#include <array>
+
 namespace vendrisa
 {
+
+namespace
+{
+
+// Whole memos go through here when a card is opened: a table, not a call per byte.
+const std::array<char16_t, 256>& TabellaCp1252()
+{
+    static const std::array<char16_t, 256> tabella = [] {
+        std::array<char16_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[static_cast<size_t>(b)] =
+                static_cast<char16_t>(CarattereDaByte(static_cast<unsigned char>(b)));
+        return t;
+    }();
+    return tabella;
+}
+
+} // namespace
+
+void AggiungiCp1252(QString& destinazione, std::string_view bytes)
+{
+    const auto& tabella = TabellaCp1252();
+    const qsizetype inizio = destinazione.size();
+    destinazione.resize(inizio + static_cast<qsizetype>(bytes.size()));
+    char16_t* d = reinterpret_cast<char16_t*>(destinazione.data()) + inizio;
+    for (unsigned char b : bytes)
+        *d++ = tabella[b];
+}
 
 QString DaCp1252(const std::string& bytes)
 {
     QString s;
-    s.reserve(static_cast<qsizetype>(bytes.size()));
-    for (unsigned char b : bytes)
-        s.append(QChar(static_cast<char16_t>(CarattereDaByte(b))));
+    AggiungiCp1252(s, bytes);
     return s;
 }
 

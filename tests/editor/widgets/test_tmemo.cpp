@@ -275,6 +275,8 @@ void TestTMemo::conteggioEPercentuale_data()
     QTest::newRow("empty") << 500 << "" << 0 << 0;
     QTest::newRow("final break adds no line") << 500 << "abc\n" << 5 << 1;
     QTest::newRow("over the limit") << 10 << "abcdefghi\nabc" << 16 << 160;
+    QTest::newRow("two final breaks") << 500 << "abc\n\n" << 7 << 1;
+    QTest::newRow("only a break") << 500 << "\n" << 2 << 0;
 }
 
 void TestTMemo::conteggioEPercentuale()
@@ -290,6 +292,8 @@ void TestTMemo::conteggioEPercentuale()
     memo.setPlainText(testo);
     QCOMPARE(ContaCaratteri(memo), conteggio);
     QCOMPARE(PercentualeMemo(memo), percentuale);
+    // No line wraps here, so the bound found without layout is the count itself.
+    QCOMPARE(memo.conteggioMinimo(), conteggio);
 }
 
 void TestTMemo::conteggioIncrementale()
@@ -336,6 +340,7 @@ void TestTMemo::conteggioIncrementale()
         const QStringList righe = Testi(memo.righe());
         QCOMPARE(memo.numeroRighe(), righe.size());
         QCOMPARE(ContaCaratteri(memo), ContaDaRighe(righe));
+        QVERIFY(memo.conteggioMinimo() <= ContaCaratteri(memo));
     }
     QFont f = memo.font();
     f.setPixelSize(f.pixelSize() > 0 ? f.pixelSize() + 6 : 20);

@@ -1,6 +1,7 @@
 // vd4 pdf: the print-out of many cards into one PDF.
 #include "comandi.h"
 
+#include "avanzamento.h"
 #include "lettura.h"
 #include "pdf_indice.h"
 
@@ -31,38 +32,6 @@ bool StessoFile(const std::string& a, const std::string& b)
            sa.st_ino == sb.st_ino;
 }
 
-// Progress on one terminal line, cleared before any other message.
-class Avanzamento
-{
-public:
-    Avanzamento(std::ostream& err, bool attivo, std::size_t totale)
-        : err_(err), attivo_(attivo), totale_(totale)
-    {
-    }
-    void mostra(std::size_t fatti)
-    {
-        if (attivo_) {
-            err_ << "\rvd4 pdf: " << fatti << '/' << totale_ << std::flush;
-            visibile_ = true;
-        }
-    }
-    // The stream to write a whole-line message to.
-    std::ostream& messaggio()
-    {
-        if (visibile_) {
-            err_ << "\r\x1b[K";
-            visibile_ = false;
-        }
-        return err_;
-    }
-
-private:
-    std::ostream& err_;
-    bool attivo_;
-    std::size_t totale_;
-    bool visibile_ = false;
-};
-
 // The PDF of every valid card, laid out as the editor lays it out after opening the card.
 struct PdfComposto {
     QByteArray dati;
@@ -81,7 +50,7 @@ PdfComposto ComponiPdf(const OpzioniPdf& o, Avanzamento& avanzamento)
     });
     PdfComposto r;
     for (std::size_t i = 0; i < o.file.size(); ++i) {
-        avanzamento.mostra(i);
+        avanzamento.mostra("schede", i, o.file.size());
         const LetturaScheda l = LeggiPerComando(o.file[i]);
         if (!l.avviso.empty()) {
             avanzamento.messaggio() << l.avviso << '\n';
@@ -98,7 +67,7 @@ PdfComposto ComponiPdf(const OpzioniPdf& o, Avanzamento& avanzamento)
                               l.scheda->valore(Campo::ENomes))});
         documento.Aggiungi(SchedaDopoApertura(*l.scheda));
     }
-    avanzamento.mostra(o.file.size());
+    avanzamento.mostra("schede", o.file.size(), o.file.size());
     r.schede = static_cast<std::size_t>(documento.Stampe());
     r.dati = documento.Chiudi();
     return r;
@@ -132,7 +101,7 @@ int ComandoPdf(const OpzioniPdf& o, std::ostream& err)
         }
     }
 
-    Avanzamento avanzamento(err, o.avanzamento, o.file.size());
+    Avanzamento avanzamento(err, o.avanzamento, "vd4 pdf");
     PdfComposto pdf;
     try {
         pdf = ComponiPdf(o, avanzamento);

@@ -176,7 +176,7 @@ void TMainForm::collegaCampi()
             if (segnaModifiche)
                 connect(me, &TMaskEdit::cambiato, this, &TMainForm::OnModifiche);
             else // not a modification, but a close allowed before it would drop it unasked
-                connect(me, &TMaskEdit::cambiato, this, [this] { chiusuraConsentita_ = false; });
+                connect(me, &TMaskEdit::cambiato, this, [this] { documento_.ritiraChiusura(); });
             connect(me, &TMaskEdit::entrata, this, &TMainForm::EnableModifica);
             connect(me, &TMaskEdit::uscita, this, &TMainForm::DisableModifica);
             // The refocus after a refused leave enables the commands again, once the field the
@@ -379,6 +379,13 @@ void TMainForm::impostaValoreCampo(Campo c, const std::string& valore)
     case TipoCampo::Memo:
         break;
     }
+}
+
+void TMainForm::impostaDatiScuola(const DatiScuola& dati)
+{
+    for (int i = 0; i < NumeroCampiScuola; ++i)
+        impostaValoreCampo(campoDaIndice(PrimoCampoScuola + i),
+                           dati.valori[static_cast<size_t>(i)]);
 }
 
 void TMainForm::impostaScheda(const Scheda& scheda)

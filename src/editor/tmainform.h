@@ -2,6 +2,7 @@
 // The main window: toolbar, three nested notebooks holding the card's 27 fields, status bar and
 // main menu; the document commands, the print command, page navigation and the editing aids.
 
+#include "card/catalogo.h"
 #include "card/scheda.h"
 #include "documento_scheda.h"
 #include "navigazione.h"
@@ -160,7 +161,8 @@ private:
     void collegaCampi();
     void impostaOrdineTabulazione();
     void SetMaxLen();
-    void impostaValoreCampo(Campo c, const std::string& valore); // single-line fields
+    struct Adattatore;
+    static const Adattatore& adattatore(TipoCampo tipo);
     void applicaDimensioneMinima();
 
     void naviga(ComandoPagina comando);

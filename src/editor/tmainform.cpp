@@ -6,7 +6,7 @@
 #include "editor/widgets/tmaskedit.h"
 #include "editor/widgets/tmemo.h"
 #include "editor/widgets/ttabbednotebook.h"
-#include "print/qt/testo_qt.h"
+#include "card/qt/testo_qt.h"
 #include "suggerimenti.h"
 
 #include <QAbstractEventDispatcher>

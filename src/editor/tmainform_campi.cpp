@@ -9,7 +9,7 @@
 #include "editor/widgets/tmemo.h"
 #include "editor/widgets/ttabbednotebook.h"
 #include "editor/widgets/tvalidatore.h"
-#include "print/qt/testo_qt.h"
+#include "card/qt/testo_qt.h"
 #include "suggerimenti.h"
 
 #include <QComboBox>

@@ -5,7 +5,7 @@
 
 #include "card/file_sicuro.h"
 #include "print/qt/stampa_qt.h"
-#include "print/qt/testo_qt.h"
+#include "card/qt/testo_qt.h"
 
 #include <QFile>
 #include <QPrintEngine>

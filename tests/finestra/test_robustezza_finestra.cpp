@@ -6,7 +6,7 @@
 #include "editor/tmainform.h"
 #include "editor/widgets/tmemo.h"
 #include "fake_servizi.h"
-#include "print/qt/testo_qt.h"
+#include "card/qt/testo_qt.h"
 
 #include <QDir>
 #include <QFile>

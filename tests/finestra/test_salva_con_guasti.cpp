@@ -5,7 +5,7 @@
 #include "aiuti_finestra.h"
 #include "card/file_sicuro.h"
 #include "card/formato.h"
-#include "card/operazioni_guaste.h"
+#include "operazioni_guaste.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "print/qt/righe_memo.h"
 #include "print/qt/stampa_qt.h"
 #include "print/qt/superficie_qt.h"
-#include "print/qt/testo_qt.h"
+#include "card/qt/testo_qt.h"
 #include "print/stampa_scheda.h"
 #include "print/superficie_differita.h"
 

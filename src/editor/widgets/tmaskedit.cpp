@@ -1,7 +1,7 @@
 #include "tmaskedit.h"
 
 #include "ammissione.h"
-#include "print/qt/testo_qt.h"
+#include "card/qt/testo_qt.h"
 
 #include <algorithm>
 

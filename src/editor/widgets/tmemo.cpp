@@ -2,7 +2,7 @@
 
 #include "ammissione.h"
 #include "card/catalogo.h"
-#include "print/qt/testo_qt.h"
+#include "card/qt/testo_qt.h"
 #include "ttabbednotebook.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "editor/widgets/tmemo.h"
 #include "editor/widgets/ttabbednotebook.h"
-#include "print/qt/testo_qt.h"
+#include "card/qt/testo_qt.h"
 #include "tasti.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -87,6 +87,7 @@ private slots:
     void copiaDaFileMancante();
     void salvataggioFallito();
     void salvataggioFallitoDallOfferta();
+    void salvaDopoUnaModificaAltrui();
 
     void cicloCompleto();
     void modificheCampoPerCampo_data();
@@ -545,6 +546,29 @@ void TestComandi::salvataggioFallitoDallOfferta()
         QVERIFY(w.f.documento().Modificato());
         w.dialoghi.nomi.clear();
     }
+}
+
+void TestComandi::salvaDopoUnaModificaAltrui()
+{
+    // The window's Save reaches the document's question; Cancel keeps the card and "MOD".
+    ScriviScheda(percorso("scheda.vd4").toStdString(), schedaDiProva());
+    Finestra w;
+    w.dialoghi.nomi << percorso("scheda.vd4");
+    w.f.Apri1->trigger();
+    scriviBytes(percorso("scheda.vd4"), "di un altro programma");
+    w.f.ETitolo->setText(QStringLiteral("Mio"));
+    w.dialoghi.risposte << R::Annulla << R::Ok;
+    w.f.SpeedButton3->click();
+    QCOMPARE(w.dialoghi.titoliDomande(), QStringList{"AVVISO - salva"});
+    QCOMPARE(w.dialoghi.domande[0].testo,
+             QStringLiteral("Il file scheda.vd4 è stato modificato da un altro programma, "
+                            "procedo comunque?"));
+    QCOMPARE(w.f.Status3->text(), QStringLiteral("MOD"));
+    w.f.Salva1->trigger();
+    QCOMPARE(w.dialoghi.domande.size(), 2);
+    QVERIFY(w.f.Status3->text().isEmpty());
+    QCOMPARE(LeggiScheda(percorso("scheda.vd4").toStdString()).scheda.valore(Campo::ETitolo),
+             std::string("Mio"));
 }
 
 void TestComandi::cicloCompleto()

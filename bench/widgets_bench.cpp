@@ -1,13 +1,16 @@
+#include "editor/widgets/ortografia.h"
 #include "editor/widgets/tgauge.h"
 #include "editor/widgets/tmemo.h"
 
 #include <QApplication>
 #include <QPaintEvent>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -117,6 +120,100 @@ BENCHMARK(BM_RigheDelMemo)
     ->Arg(100 << 10)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMillisecond);
+
+// The checker with the system's Italian dictionary, loaded once; null without one.
+Ortografia* OrtografiaItaliana()
+{
+    static QTemporaryDir cartella;
+    static Ortografia o(Ortografia::CartelleDizionari(),
+                        cartella.filePath(QStringLiteral("dizionario-personale.txt")));
+    return o.attiva() ? &o : nullptr;
+}
+
+// Teacher's prose with a misspelt word now and then, as it is typed (one paragraph) or as
+// a card file brings it in (lines of about 75 characters).
+Righe ProsaAlLimite(bool paragrafo)
+{
+    const std::string frase = "Nel corso dell'anno la classe ha condotto un'esperienza di "
+                              "laboratorio: ogni grupo di alunni ha curato una parte del "
+                              "giardino della sculoa, con le schede di ogni specie. ";
+    std::string tutto;
+    while (tutto.size() < 2400)
+        tutto += frase;
+    if (paragrafo)
+        return {tutto};
+    Righe righe;
+    size_t i = 0;
+    while (i < tutto.size()) {
+        size_t fine = std::min(tutto.size(), i + 75);
+        const size_t spazio = tutto.rfind(' ', fine);
+        if (fine < tutto.size() && spazio != std::string::npos && spazio > i)
+            fine = spazio;
+        righe.push_back(tutto.substr(i, fine - i));
+        i = fine + 1;
+    }
+    return righe;
+}
+
+// One keystroke in the description memo (2000 characters) filled to one character short
+// of its limit, with the spell check on or off: the letter goes into a different word each
+// time, so that the checker meets a word it has not seen; the Backspace is not timed.
+void BM_TastoNelMemoAlLimite(benchmark::State& state)
+{
+    const bool ortografia = state.range(0) != 0;
+    const bool paragrafo = state.range(1) != 0;
+    const bool ridisegno = state.range(2) != 0;
+    Ortografia* o = ortografia ? OrtografiaItaliana() : nullptr;
+    if (ortografia && !o) {
+        state.SkipWithError("no Italian Hunspell dictionary");
+        return;
+    }
+    QWidget finestra;
+    auto* l = new QVBoxLayout(&finestra);
+    auto* memo = new TMemo(2000);
+    auto* gauge = new TGauge;
+    EvidenziatoreOrtografia::di(memo)->impostaOrtografia(o);
+    l->addWidget(memo);
+    l->addWidget(gauge);
+    finestra.resize(640, 430);
+    finestra.show();
+    QApplication::processEvents();
+    memo->impostaRighe(ProsaAlLimite(paragrafo));
+    QTextCursor c(memo->document());
+    c.movePosition(QTextCursor::End);
+    while (!memo->entraNelLimite(c, QStringLiteral("x")))
+        c.deletePreviousChar();
+    if (memo->entraNelLimite(c, QStringLiteral("xx"))) {
+        state.SkipWithError("memo not at its limit");
+        return;
+    }
+    memo->setFocus();
+    ContaCaratteri(*memo);
+    QApplication::processEvents();
+    const int lunghezza = memo->document()->characterCount() - 2;
+    int i = 0;
+    for (auto _ : state) {
+        c = memo->textCursor();
+        c.setPosition((i * 37) % lunghezza);
+        memo->setTextCursor(c);
+        QTest::keyClick(memo, Qt::Key(Qt::Key_A + i % 26), Qt::NoModifier);
+        gauge->setProgress(PercentualeMemo(*memo));
+        if (ridisegno)
+            QApplication::processEvents();
+        state.PauseTiming();
+        QTest::keyClick(memo, Qt::Key_Backspace);
+        if (ridisegno)
+            QApplication::processEvents();
+        ++i;
+        state.ResumeTiming();
+    }
+    state.counters["sottolineate"] =
+        o ? static_cast<double>(o->errori(memo->toPlainText()).size()) : 0;
+}
+BENCHMARK(BM_TastoNelMemoAlLimite)
+    ->ArgNames({"ortografia", "paragrafo", "ridisegno"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -15,6 +15,7 @@ PACCHETTI=(
     lintian xdg-utils libfile-mimeinfo-perl time
     libxlsxwriter-dev qpdf tidy chromium python3
     openbox xdotool xclip x11-xserver-utils dbus-x11 dbus-daemon at-spi2-core python3-pyatspi python3-xlib
+    libhunspell-dev hunspell-it
 )
 if [ "${VENDRISA_PACCHETTI_EXTRA:-}" != "" ]; then
     read -r -a extra <<<"$VENDRISA_PACCHETTI_EXTRA"

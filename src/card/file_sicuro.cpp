@@ -176,17 +176,18 @@ int OperazioniPosix::creaCartella(const std::string& percorso, mode_t modo)
 int OperazioniPosix::elencaCartella(const std::string& percorso, std::vector<std::string>& nomi)
 {
     nomi.clear();
-    DIR* d = ::opendir(percorso.c_str());
+    // Closed however the listing ends, a failed allocation included.
+    const std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(percorso.c_str()), &::closedir);
     if (!d)
         return errno;
-    errno = 0;
-    while (const dirent* v = ::readdir(d)) {
+    for (;;) {
+        errno = 0; // readdir tells the end from a failure only through errno
+        const dirent* v = ::readdir(d.get());
+        if (!v)
+            return errno;
         if (std::strcmp(v->d_name, ".") != 0 && std::strcmp(v->d_name, "..") != 0)
             nomi.emplace_back(v->d_name);
     }
-    const int e = errno;
-    ::closedir(d);
-    return e;
 }
 
 int OperazioniPosix::elencaAttributi(const std::string& percorso, std::vector<std::string>& nomi)

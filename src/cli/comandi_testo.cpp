@@ -32,6 +32,9 @@ int ComandoCheck(const std::vector<std::string>& file, std::ostream& out, std::o
     int esito = EsitoOk;
     for (const std::string& f : file) {
         const LetturaScheda l = LeggiPerComando(f);
+        if (!l.avviso.empty()) {
+            Errore(out, err) << l.avviso << std::endl;
+        }
         esito = Peggiore(esito, l.esito);
         const std::string nome = NomePerRiga(f);
         if (l.esito == EsitoOk) {
@@ -50,6 +53,9 @@ int ComandoJson(const std::vector<std::string>& file, std::ostream& out, std::os
     int esito = EsitoOk;
     for (const std::string& f : file) {
         const LetturaScheda l = LeggiPerComando(f);
+        if (!l.avviso.empty()) {
+            Errore(out, err) << l.avviso << std::endl;
+        }
         esito = Peggiore(esito, l.esito);
         if (l.scheda) {
             std::string riga = OggettoJson(f, *l.scheda);
@@ -72,6 +78,9 @@ int ComandoCsv(const std::vector<std::string>& file, std::ostream& out, std::ost
     out << IntestazioneCsv();
     for (const std::string& f : file) {
         const LetturaScheda l = LeggiPerComando(f);
+        if (!l.avviso.empty()) {
+            Errore(out, err) << l.avviso << std::endl;
+        }
         esito = Peggiore(esito, l.esito);
         if (l.scheda) {
             const std::string record = RecordCsv(f, *l.scheda, opzioni.testo);

@@ -83,6 +83,9 @@ PdfComposto ComponiPdf(const OpzioniPdf& o, Avanzamento& avanzamento)
     for (std::size_t i = 0; i < o.file.size(); ++i) {
         avanzamento.mostra(i);
         const LetturaScheda l = LeggiPerComando(o.file[i]);
+        if (!l.avviso.empty()) {
+            avanzamento.messaggio() << l.avviso << '\n';
+        }
         r.esito = Peggiore(r.esito, l.esito);
         if (!l.scheda) {
             avanzamento.messaggio() << l.messaggio << '\n';

@@ -14,6 +14,9 @@ LetturaScheda LeggiPerComando(const std::string& file)
     LetturaScheda r;
     try {
         RisultatoLettura letto = LeggiScheda(file);
+        if (!letto.avviso.empty()) {
+            r.avviso = file + ": " + letto.avviso;
+        }
         if (letto.ok()) {
             r.scheda = std::move(letto.scheda);
         } else {

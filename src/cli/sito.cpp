@@ -326,6 +326,9 @@ int ComandoSito(const OpzioniSito& o, std::ostream& err)
     for (std::size_t i = 0; i < o.file.size(); ++i) {
         avanzamento.mostra("lettura", i, o.file.size());
         LetturaScheda l = LeggiPerComando(o.file[i]);
+        if (!l.avviso.empty()) {
+            avanzamento.messaggio() << l.avviso << '\n';
+        }
         esito = Peggiore(esito, l.esito);
         if (!l.scheda) {
             avanzamento.messaggio() << l.messaggio << '\n';

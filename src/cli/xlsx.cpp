@@ -116,6 +116,9 @@ int ComandoXlsx(const std::vector<std::string>& file, const std::string& uscita,
     std::vector<std::array<std::string, NumeroCampi + 1>> righe;
     for (const std::string& f : file) {
         const LetturaScheda l = LeggiPerComando(f);
+        if (!l.avviso.empty()) {
+            err << l.avviso << '\n';
+        }
         esito = Peggiore(esito, l.esito);
         if (!l.scheda) {
             err << l.messaggio << '\n';

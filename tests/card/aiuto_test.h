@@ -3,6 +3,7 @@
 // by line, independently of the writer under test.
 
 #include "file_di_prova.h"
+#include "salvataggio_interrotto.h"
 
 #include <cstdlib>
 #include <initializer_list>
@@ -11,34 +12,6 @@
 
 namespace vendrisa::test
 {
-
-// Points XDG_CACHE_HOME (where the in-place save keeps its copies) at a folder of the test
-// for one scope; the folder itself is made by the save when it needs it.
-class CacheTemporanea
-{
-public:
-    explicit CacheTemporanea(const std::string& cartella)
-    {
-        if (const char* v = std::getenv("XDG_CACHE_HOME")) {
-            vecchia_ = v;
-            cera_ = true;
-        }
-        ::setenv("XDG_CACHE_HOME", cartella.c_str(), 1);
-    }
-    ~CacheTemporanea()
-    {
-        if (cera_)
-            ::setenv("XDG_CACHE_HOME", vecchia_.c_str(), 1);
-        else
-            ::unsetenv("XDG_CACHE_HOME");
-    }
-    CacheTemporanea(const CacheTemporanea&) = delete;
-    CacheTemporanea& operator=(const CacheTemporanea&) = delete;
-
-private:
-    std::string vecchia_;
-    bool cera_ = false;
-};
 
 inline std::string fixture(const std::string& nome)
 {

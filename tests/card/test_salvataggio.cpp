@@ -22,6 +22,8 @@ namespace vendrisa
 namespace
 {
 
+using test::MorteAMeta;
+
 Scheda schedaNuova()
 {
     Scheda s;
@@ -343,36 +345,6 @@ TEST_F(Salvataggio, AnomalyLoop)
     }
     EXPECT_EQ(descrittoriAperti(), descrittori) << "a failed save leaked a descriptor";
 }
-
-// Dies (throws past the save, which then cleans nothing up, as after SIGKILL) once the Nth
-// byte count of writing to the card has been written: the card is torn and the copy stays.
-class MorteAMeta : public OperazioniPosix
-{
-public:
-    struct Morto {
-    };
-    explicit MorteAMeta(std::string scheda) : scheda_(std::move(scheda)) {}
-    int apri(const std::string& percorso, int flag, mode_t modo, int& fd) override
-    {
-        const int e = OperazioniPosix::apri(percorso, flag, modo, fd);
-        if (e == 0 && percorso == scheda_ && (flag & O_ACCMODE) == O_RDWR)
-            fdScheda_ = fd;
-        return e;
-    }
-    int scrivi(int fd, const char* buf, size_t n, size_t& scritti) override
-    {
-        if (fd != fdScheda_ || !vivo)
-            return OperazioniPosix::scrivi(fd, buf, n, scritti);
-        vivo = false;
-        OperazioniPosix::scrivi(fd, buf, n / 2, scritti);
-        throw Morto{};
-    }
-    bool vivo = true;
-
-private:
-    std::string scheda_;
-    int fdScheda_ = -1;
-};
 
 // The next Open, Copy from or Save of a card whose in-place save died finds the copy,
 // restores the old card (the torn one does not verify) and says so; the copy is gone.

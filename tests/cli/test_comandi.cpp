@@ -5,9 +5,13 @@
 #include "cli/scheda_json.h"
 #include "cli/utf8.h"
 
+#include "card/file_sicuro.h"
 #include "card/formato.h"
+#include "salvataggio_interrotto.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <sstream>
 
@@ -361,6 +365,49 @@ TEST(Make, ValoriAnnidatiSiSaltanoInteri)
     ASSERT_TRUE(s) << errori.front();
     EXPECT_EQ(s->righe(Campo::MDescriz), (vendrisa::Righe{"a", "", "c"}));
     EXPECT_EQ(s->valore(Campo::ETitolo), "t");
+}
+
+// A card torn by a killed in-place save is put back from its copy by the first command that
+// reads it, which says so on standard error, once, and goes on with the card.
+TEST(Ripristino, IlComandoCheLoLeggeLoDice)
+{
+    using Comando = int (*)(const std::string&, std::ostream&, std::ostream&);
+    const std::vector<std::pair<const char*, Comando>> comandi = {
+        {"check", [](const std::string& f, std::ostream& o,
+                     std::ostream& e) { return ComandoCheck({f}, o, e); }},
+        {"json", [](const std::string& f, std::ostream& o,
+                    std::ostream& e) { return ComandoJson({f}, o, e); }},
+        {"csv", [](const std::string& f, std::ostream& o,
+                   std::ostream& e) { return ComandoCsv({f}, o, e, OpzioniCsv{}); }},
+    };
+    for (const auto& [nome, comando] : comandi) {
+        SCOPED_TRACE(nome);
+        CartellaTemporanea cartella;
+        test::CacheTemporanea cache(cartella / "cache");
+        const std::string scheda = cartella / "scheda.vd4";
+        const std::string altro = cartella / "altro.vd4"; // a second name: saves go in place
+        Scheda vecchia;
+        vecchia.valore(Campo::ETitolo) = "Prima";
+        ScriviScheda(scheda, vecchia);
+        ASSERT_EQ(::link(scheda.c_str(), altro.c_str()), 0);
+        {
+            test::MorteAMeta op(scheda);
+            SostituzioneOperazioni sostituzione(op);
+            Scheda nuova;
+            nuova.valore(Campo::ETitolo) = std::string(5000, 'x');
+            EXPECT_THROW(ScriviScheda(scheda, nuova), test::MorteAMeta::Morto);
+        }
+        ASSERT_NE(LeggiFile(scheda), SerializzaScheda(vecchia)) << "not torn";
+
+        std::ostringstream out, err;
+        EXPECT_EQ(comando(scheda, out, err), 0);
+        EXPECT_EQ(err.str(), scheda + ": " + AvvisoRipristino + "\n");
+        EXPECT_EQ(LeggiFile(scheda), SerializzaScheda(vecchia));
+
+        std::ostringstream out2, err2;
+        EXPECT_EQ(comando(scheda, out2, err2), 0);
+        EXPECT_EQ(err2.str(), "") << "said twice";
+    }
 }
 
 } // namespace

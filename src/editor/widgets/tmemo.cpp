@@ -3,12 +3,15 @@
 #include "ammissione.h"
 #include "card/catalogo.h"
 #include "card/qt/testo_qt.h"
+#include "ortografia.h"
 #include "ttabbednotebook.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QStyle>
@@ -70,6 +73,8 @@ TMemo::TMemo(int lunghezzaMassima, QWidget* parent)
     azzeraCache();
     connect(document(), &QTextDocument::contentsChange, this, &TMemo::contenutoCambiato);
     connect(this, &QPlainTextEdit::textChanged, this, &TMemo::cambiato);
+    // Italian spell check; the document is still empty, as the highlighter needs.
+    new EvidenziatoreOrtografia(this);
 }
 
 int TMemo::larghezzaViewportPer(int larghezzaEsterna) const
@@ -235,6 +240,14 @@ QString TMemo::taglioPerLimite(const QString& testo) const
     return testo.left(i);
 }
 
+bool TMemo::entraNelLimite(const QTextCursor& c, const QString& testo) const
+{
+    const int selezione = LunghezzaPerLimite(c.selectedText());
+    const int nuovo = LunghezzaPerLimite(testo);
+    return lunghezzaMassima_ <= 0 || nuovo <= selezione ||
+           lunghezzaPerLimite() - selezione + nuovo <= lunghezzaMassima_;
+}
+
 void TMemo::cancella()
 {
     clear();
@@ -341,6 +354,19 @@ QString TMemo::ammetti(const QString& arrivo)
     if (t.rifiutati > 0)
         emit nonMemorizzabile();
     return t.testo;
+}
+
+void TMemo::contextMenuEvent(QContextMenuEvent* e)
+{
+    QMenu* menu = createStandardContextMenu(e->pos());
+    // The spelling entries of the word under the pointer (or the caret) come first.
+    if (auto* ortografia = EvidenziatoreOrtografia::di(this)) {
+        const bool mouse = e->reason() == QContextMenuEvent::Mouse;
+        ortografia->aggiungiVoci(menu, mouse ? cursorForPosition(e->pos()).position()
+                                             : textCursor().position());
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
 }
 
 void TMemo::focusInEvent(QFocusEvent* e)

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class QContextMenuEvent;
 class QFocusEvent;
 class QKeyEvent;
 class QMimeData;
@@ -48,6 +49,10 @@ public:
     // Viewport width of this memo for a given outer width.
     int larghezzaViewportPer(int larghezzaEsterna) const;
 
+    // Whether putting testo in place of c's selection keeps the text within the typing limit
+    // (or does not grow it).
+    bool entraNelLimite(const QTextCursor& c, const QString& testo) const;
+
 signals:
     void cambiato();
     void entrata();
@@ -62,6 +67,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent* e) override;
     void insertFromMimeData(const QMimeData* source) override;
     bool event(QEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     // What the display lines depend on besides the text, as the memo is now.

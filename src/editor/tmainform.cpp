@@ -2,11 +2,11 @@
 
 #include "accessibilita.h"
 #include "card/catalogo.h"
+#include "card/qt/testo_qt.h"
 #include "editor/widgets/tgauge.h"
 #include "editor/widgets/tmaskedit.h"
 #include "editor/widgets/tmemo.h"
 #include "editor/widgets/ttabbednotebook.h"
-#include "card/qt/testo_qt.h"
 #include "suggerimenti.h"
 
 #include <QAbstractEventDispatcher>

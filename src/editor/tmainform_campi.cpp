@@ -4,12 +4,12 @@
 
 #include "accessibilita.h"
 #include "card/catalogo.h"
+#include "card/qt/testo_qt.h"
 #include "editor/widgets/presenza.h"
 #include "editor/widgets/tmaskedit.h"
 #include "editor/widgets/tmemo.h"
 #include "editor/widgets/ttabbednotebook.h"
 #include "editor/widgets/tvalidatore.h"
-#include "card/qt/testo_qt.h"
 #include "suggerimenti.h"
 
 #include <QComboBox>

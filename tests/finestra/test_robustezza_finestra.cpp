@@ -3,10 +3,10 @@
 // name), never a crash, and memory does not grow with the number of files opened.
 
 #include "card/formato.h"
+#include "card/qt/testo_qt.h"
 #include "editor/tmainform.h"
 #include "editor/widgets/tmemo.h"
 #include "fake_servizi.h"
-#include "card/qt/testo_qt.h"
 
 #include <QDir>
 #include <QFile>

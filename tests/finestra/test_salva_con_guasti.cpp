@@ -36,7 +36,8 @@ private slots:
     {
         QTest::addColumn<int>("errnoGuasto");
         QTest::addColumn<QString>("messaggio");
-        QTest::newRow("errore di I/O") << EIO << QStringLiteral("I/O error 29: errore di input/output.");
+        QTest::newRow("errore di I/O")
+            << EIO << QStringLiteral("I/O error 29: errore di input/output.");
         QTest::newRow("disco pieno") << ENOSPC << QStringLiteral("Disk full.");
         QTest::newRow("accesso negato") << EACCES << QStringLiteral("File access denied.");
     }

@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
-# Checks beyond the main suite, run by test.sh after it: a short fuzz run over the card
-# readers and vd4's formats, then the whole suite rebuilt with AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Checks beyond the main suite, run by test.sh after it: the committed .clang-format over
+# every C and C++ file, a short fuzz run over the card readers and vd4's formats, then the
+# whole suite rebuilt with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Version 14 by name: other versions lay out the same file differently.
+echo "== Formato del codice (clang-format-14)"
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z -- '*.c' '*.cc' '*.cpp' '*.h' '*.hh' '*.hpp'
+else
+    find src tests bench fuzz -type f \( -name '*.c' -o -name '*.cc' -o -name '*.cpp' \
+        -o -name '*.h' -o -name '*.hh' -o -name '*.hpp' \) -print0
+fi | xargs -0 -r clang-format-14 --dry-run -Werror
 
 if [ -x scripts/fuzz.sh ]; then
     echo "== Fuzz dei lettori di schede e dei formati di vd4 (${VENDRISA_FUZZ_SECONDI:-32} s)"

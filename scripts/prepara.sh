@@ -9,7 +9,7 @@ PACCHETTI=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n fonts-liberation
     libgtest-dev libgmock-dev libbenchmark-dev
-    clang-14 libclang-rt-14-dev
+    clang-14 libclang-rt-14-dev clang-format-14
     xvfb xauth poppler-utils libqpdf-dev
     desktop-file-utils appstream dpkg-dev man-db file shared-mime-info libxml2-utils
     lintian xdg-utils libfile-mimeinfo-perl time

@@ -18,7 +18,7 @@ const std::array<VoceCatalogo, NumeroCampi> kCatalogo = {{
     {Campo::ETitolo, "ETitolo", T::Edit, kAutori, "Titolo", 80, "", L::Nessuna,
      "Titolo dell'esperienza |", 15},
     {Campo::MECodice, "MECodice", T::MaskedEdit, kAutori, "Codice", 5, ">aaaaa;0;.", L::Nessuna,
-     "Codice esperienza | Inserire il codice assegnato all'esperienza", 33},
+     "Codice esperienza | Inserire il codice assegnato all'esperienza", 33, false},
     {Campo::CBTipo, "CBTipo", T::Combo, kScuola, "Tipo", 0, "", L::TipiScuola,
      "Tipo della scuola | Utilizza i campi previsti (clicca la freccia...)", 4},
     {Campo::ENomes, "ENomes", T::Edit, kScuola, "Nome", 65, "", L::Nessuna, "Nome della scuola |",
@@ -186,11 +186,9 @@ std::string EtichettaVisibile(Campo c)
 
 size_t LunghezzaPerLimite(const std::string& testo)
 {
-    size_t n = testo.size();
-    for (char c : testo) {
-        if (c == '\n')
-            ++n;
-    }
+    size_t n = 0;
+    for (char c : testo)
+        n += static_cast<size_t>(PesoPerLimite(c == '\n'));
     return n;
 }
 

@@ -24,6 +24,9 @@ struct VoceCatalogo {
     ListaValori lista;
     const char* hint;  // "short | long" or "" (no hint)
     int contestoAiuto; // help context number
+    // Whether a change to the field marks the card modified (not for the experience code,
+    // which the card holds but the offer to save does not wait for).
+    bool segnaModifiche = true;
 };
 
 // All 27 rows, in catalogue order (Catalogo()[indice(c)].campo == c).
@@ -43,8 +46,13 @@ const std::vector<std::string>& ValoriDi(ListaValori l);
 // "Disciplina 1" ... "Disciplina 6", a memo's caption up to its "..."). Windows-1252 bytes.
 std::string EtichettaVisibile(Campo c);
 
-// Length of a memo's text against its limit: every character counts one, each line break
-// ('\n' in the text) counts two.
+// The memo length rule, by which the editor's typing limit counts a memo's text against the
+// catalogue's lunghezzaMassima: every character counts one, each line break counts two.
+constexpr int PesoPerLimite(bool interruzioneRiga)
+{
+    return interruzioneRiga ? 2 : 1;
+}
+// The length of a text by that rule ('\n' breaks the lines).
 size_t LunghezzaPerLimite(const std::string& testo);
 
 } // namespace vendrisa

@@ -366,7 +366,7 @@ DatiScuola LeggiDatiScuolaDa(std::string_view dati)
     return d;
 }
 
-std::string ScriviScheda(const std::string& nomeFile, const Scheda& s)
+std::string ScriviScheda(const std::string& nomeFile, const Scheda& s, ImprontaFile* scritto)
 {
     // Values read from a file are taken whole, so a card over the limit could never be read
     // back.
@@ -377,7 +377,10 @@ std::string ScriviScheda(const std::string& nomeFile, const Scheda& s)
         throw ErroreIO(0, v.descrizione());
     try {
         const std::string dati = SerializzaScheda(s);
-        return SalvaFileSicuro(nomeFile, dati);
+        std::string avviso = SalvaFileSicuro(nomeFile, dati);
+        if (scritto)
+            *scritto = ImprontaConDati(nomeFile, dati);
+        return avviso;
     } catch (const std::bad_alloc&) {
         throw ErroreIO::daErrno(ENOMEM);
     }
@@ -390,6 +393,7 @@ RisultatoLettura LeggiScheda(const std::string& nomeFile)
     try {
         RisultatoLettura r = LeggiSchedaDa(dati);
         r.avviso = std::move(avviso);
+        r.impronta = ImprontaConDati(nomeFile, dati);
         return r;
     } catch (const std::bad_alloc&) {
         throw ErroreIO::daErrno(ENOMEM);

@@ -2,6 +2,7 @@
 // The vd4 card file: writer and the two readers.
 
 #include "errore_io.h"
+#include "impronta.h"
 #include "scheda.h"
 
 #include <string>
@@ -39,6 +40,7 @@ struct RisultatoLettura {
     // Set when the file was first restored from the copy of a killed in-place save
     // (AvvisoRipristino); the caller tells the user.
     std::string avviso;
+    ImprontaFile impronta; // the file as it was read (LeggiScheda only)
     bool ok() const { return !errore; }
 };
 
@@ -67,9 +69,10 @@ DatiScuola LeggiDatiScuolaDa(std::string_view dati);
 // rejects (the message names the field) and one whose file would pass LimiteFile, before
 // touching the disk, since the readers refuse such a file; it writes through
 // SalvaFileSicuro, so the old card survives any failure, and returns its notice ("" unless
-// a torn card was first restored). The readers refuse what SalvaFileSicuro's reading side
-// refuses (not a regular file, over LimiteFile).
-std::string ScriviScheda(const std::string& nomeFile, const Scheda& s);
+// a torn card was first restored); *scritto, when given, gets the file as written. The readers
+// refuse what SalvaFileSicuro's reading side refuses (not a regular file, over LimiteFile).
+std::string ScriviScheda(const std::string& nomeFile, const Scheda& s,
+                         ImprontaFile* scritto = nullptr);
 RisultatoLettura LeggiScheda(const std::string& nomeFile);
 DatiScuola LeggiDatiScuola(const std::string& nomeFile, std::string* avviso = nullptr);
 

@@ -1,11 +1,11 @@
 // Command line parsing, help and version: everything between main() and the commands.
 #include "comandi.h"
 
-#include <new>
 #include "make_cartella.h"
 #include "sito.h"
 #include "xlsx.h"
 
+#include <new>
 #include <optional>
 
 #ifndef VENDRISA_VERSIONE

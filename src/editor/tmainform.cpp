@@ -2,12 +2,12 @@
 
 #include "accessibilita.h"
 #include "card/catalogo.h"
+#include "card/qt/testo_qt.h"
 #include "editor/widgets/tgauge.h"
 #include "editor/widgets/tmaskedit.h"
 #include "editor/widgets/tmemo.h"
 #include "editor/widgets/ttabbednotebook.h"
 #include "immagini.h"
-#include "print/qt/testo_qt.h"
 #include "suggerimenti.h"
 
 #include <QAbstractEventDispatcher>
@@ -79,7 +79,7 @@ TMainForm::TMainForm(Dialoghi& dialoghi, Aiuto& aiuto, QWidget* parent)
     CaricaRisorseEditor();
     InstallaAccessibilitaCombo();
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(stato_.didascalia());
+    setWindowTitle(documento_.didascalia());
     contesto(this, 1);
 
     auto* superficie = new Superficie(this);
@@ -106,8 +106,8 @@ TMainForm::TMainForm(Dialoghi& dialoghi, Aiuto& aiuto, QWidget* parent)
             contesto(w, 0);
     }
 
-    connect(&stato_, &StatoDocumento::didascaliaCambiata, this, &QWidget::setWindowTitle);
-    connect(&stato_, &StatoDocumento::indicatoreCambiato, Status3, &QLabel::setText);
+    connect(&documento_, &DocumentoScheda::didascaliaCambiata, this, &QWidget::setWindowTitle);
+    connect(&documento_, &DocumentoScheda::indicatoreCambiato, Status3, &QLabel::setText);
 
     FormCreate();
     resize(larghezzaMinima_, altezzaMinima_);
@@ -420,24 +420,12 @@ QWidget* TMainForm::costruisciPaginaMemo(Campo c, const char* nomePannello,
 
 bool TMainForm::FormCloseQuery()
 {
-    bool chiudi = false;
-    protetto([&] { chiudi = ChiediSalvataggio(); });
-    // Allowed with the card still modified: the user answered No. The close that follows (the
-    // session closing the window after its own question) must not ask again; any later change
-    // to the card withdraws the answer.
-    chiusuraConsentita_ = chiudi && stato_.Modificato();
-    return chiudi;
+    return documento_.FormCloseQuery();
 }
 
 void TMainForm::closeEvent(QCloseEvent* evento)
 {
-    const bool giaConsentita = std::exchange(chiusuraConsentita_, false);
-    const bool chiudi = giaConsentita || FormCloseQuery();
-    chiusuraConsentita_ = false;
-    if (chiudi)
-        evento->accept();
-    else
-        evento->ignore();
+    evento->setAccepted(documento_.consentiChiusura());
 }
 
 void TMainForm::Aiuto2Click()

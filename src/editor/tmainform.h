@@ -2,10 +2,11 @@
 // The main window: toolbar, three nested notebooks holding the card's 27 fields, status bar and
 // main menu; the document commands, the print command, page navigation and the editing aids.
 
+#include "card/catalogo.h"
 #include "card/scheda.h"
+#include "documento_scheda.h"
 #include "navigazione.h"
 #include "servizi.h"
-#include "stato_documento.h"
 
 #include <QMainWindow>
 #include <QPrinter>
@@ -31,7 +32,7 @@ class TMaskEdit;
 class TMemo;
 class TTabbedNotebook;
 
-class TMainForm : public QMainWindow
+class TMainForm : public QMainWindow, public VistaScheda
 {
     Q_OBJECT
 public:
@@ -39,13 +40,15 @@ public:
     ~TMainForm() override; // FormDestroy
 
     // The card as the fields hold it now; memo lines at the memos' current width.
-    Scheda schedaCorrente() const;
+    Scheda schedaCorrente() const override;
     // Setting rules: plain values as they are, masked values padded, memos line by line.
-    void impostaScheda(const Scheda& scheda);
+    void impostaScheda(const Scheda& scheda) override;
     // The 24 single-line fields in catalogue order, then the three memos.
-    void cancellaScheda();
+    void cancellaScheda() override;
+    void impostaDatiScuola(const DatiScuola& dati) override;
+    QWidget* padreDialoghi() override { return this; }
 
-    const StatoDocumento& stato() const { return stato_; }
+    const DocumentoScheda& documento() const { return documento_; }
     QWidget* campo(Campo c) const { return campi_[static_cast<size_t>(indice(c))]; }
     TTabbedNotebook* taccuino(Taccuino t) const;
     int LarghezzaMinima() const { return larghezzaMinima_; }
@@ -158,11 +161,10 @@ private:
     void collegaCampi();
     void impostaOrdineTabulazione();
     void SetMaxLen();
-    void impostaValoreCampo(Campo c, const std::string& valore); // single-line fields
+    struct Adattatore;
+    static const Adattatore& adattatore(TipoCampo tipo);
     void applicaDimensioneMinima();
 
-    bool ChiediSalvataggio();
-    bool SalvaConNome();
     void naviga(ComandoPagina comando);
     void aggiornaSuggerimento();
     // The application hint takes lunga; the status line shows it when it changed, or anyway.
@@ -174,7 +176,6 @@ private:
     enum class OperazioneModifica { Taglia, Copia, Incolla, SelezionaTutto };
     void eseguiModifica(OperazioneModifica op);
     template <class Controllo> static void applicaModifica(Controllo& c, OperazioneModifica op);
-    Dialoghi::OpzioniFile opzioniApri() const;
     void stampaSuFile(const Scheda& scheda, const QPrinter& scelta);
     void stampaSuStampante(const Scheda& scheda, const QPrinter& scelta);
 
@@ -183,19 +184,16 @@ private:
 
     Dialoghi& dialoghi_;
     Aiuto& aiuto_;
-    StatoDocumento stato_;
+    DocumentoScheda documento_{*this, dialoghi_};
     // The choices of the print dialog (printer, paper, copies, file), kept between prints; built
     // on the first print, since a QPrinter loads the system's printing libraries. Nothing is
     // ever printed on it: each print draws on a device of its own.
     std::unique_ptr<QPrinter> stampante_;
     std::array<QWidget*, NumeroCampi> campi_{};
-    QString ultimoNomeApri_;  // shared by Open and Copy from
-    QString ultimoNomeSalva_; // Save as
     QString suggerimento_;
-    bool indicatoreSospeso_ = false;  // the gauge hidden for the status line's warning
-    bool avvisoMostrato_ = false;     // the status line shows that warning
-    QPoint puntatoreAvviso_;          // where the pointer was when it came
-    bool chiusuraConsentita_ = false; // FormCloseQuery allowed a close, card unchanged since
+    bool indicatoreSospeso_ = false; // the gauge hidden for the status line's warning
+    bool avvisoMostrato_ = false;    // the status line shows that warning
+    QPoint puntatoreAvviso_;         // where the pointer was when it came
     int larghezzaMinima_ = 0;
     int altezzaMinima_ = 0;
 };

@@ -4,12 +4,12 @@
 
 #include "accessibilita.h"
 #include "card/catalogo.h"
+#include "card/qt/testo_qt.h"
 #include "editor/widgets/presenza.h"
 #include "editor/widgets/tmaskedit.h"
 #include "editor/widgets/tmemo.h"
 #include "editor/widgets/ttabbednotebook.h"
 #include "editor/widgets/tvalidatore.h"
-#include "print/qt/testo_qt.h"
 #include "suggerimenti.h"
 
 #include <QComboBox>
@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <initializer_list>
 #include <stdexcept>
 
@@ -88,18 +89,80 @@ void ordineTabulazione(std::initializer_list<QWidget*> ordine)
 
 } // namespace
 
-void TMainForm::costruisciCampi()
+// What the window does with a field of one kind: build it, read it into the card, set it
+// from the card, clear it, connect it, limit it. The catalogue says which kind each field is
+// and gives the values (limit, mask, list, whether a change marks the card modified).
+struct TMainForm::Adattatore {
+    QWidget* (*crea)(const VoceCatalogo& voce);
+    void (*leggi)(const QWidget* w, Campo c, Scheda& s);
+    void (*imposta)(QWidget* w, Campo c, const Scheda& s);
+    void (*cancella)(QWidget* w);
+    // The signal a change of the content comes with.
+    void (*collegaCambio)(QWidget* w, QObject* contesto, const std::function<void()>& f);
+    // Entry, leave and the field's own warnings.
+    void (*collega)(TMainForm& finestra, QWidget* w, const VoceCatalogo& voce);
+    // The catalogue's typing limit.
+    void (*limita)(TMainForm& finestra, QWidget* w, const VoceCatalogo& voce);
+};
+
+const TMainForm::Adattatore& TMainForm::adattatore(TipoCampo tipo)
 {
-    for (const VoceCatalogo& voce : Catalogo()) {
-        QWidget* w = nullptr;
-        switch (voce.tipo) {
-        case TipoCampo::Edit:
-            w = new QLineEdit;
-            break;
-        case TipoCampo::MaskedEdit:
-            w = new TMaskEdit(voce.maschera);
-            break;
-        case TipoCampo::Combo: {
+    // Entry and leave of a field that tells neither itself.
+    static const auto sentinella = [](TMainForm& f, QWidget* w) {
+        auto* s = new SentinellaCampo(w);
+        connect(s, &SentinellaCampo::entrata, &f, &TMainForm::EnableModifica);
+        connect(s, &SentinellaCampo::uscita, &f, &TMainForm::DisableModifica);
+    };
+    // The length and code page filter of a single-line field (0, CBTipo: no length limit).
+    static const auto validatore = [](TMainForm& f, QWidget* w, const VoceCatalogo& voce) {
+        auto* v = new ValidatoreCampo(voce.lunghezzaMassima, w);
+        connect(v, &ValidatoreCampo::nonMemorizzabile, &f, &TMainForm::avvisoNonMemorizzabile);
+        return v;
+    };
+    static const Adattatore edit{
+        [](const VoceCatalogo&) -> QWidget* { return new QLineEdit; },
+        [](const QWidget* w, Campo c, Scheda& s) {
+            s.valore(c) = Byte(static_cast<const QLineEdit*>(w)->text());
+        },
+        [](QWidget* w, Campo c, const Scheda& s) {
+            static_cast<QLineEdit*>(w)->setText(DaCp1252(s.valore(c)));
+        },
+        [](QWidget* w) { static_cast<QLineEdit*>(w)->setText(QString()); },
+        [](QWidget* w, QObject* contesto, const std::function<void()>& f) {
+            connect(static_cast<QLineEdit*>(w), &QLineEdit::textChanged, contesto, f);
+        },
+        [](TMainForm& f, QWidget* w, const VoceCatalogo&) { sentinella(f, w); },
+        [](TMainForm& f, QWidget* w, const VoceCatalogo& voce) {
+            static_cast<QLineEdit*>(w)->setValidator(validatore(f, w, voce));
+        },
+    };
+    static const Adattatore maschera{
+        [](const VoceCatalogo& voce) -> QWidget* { return new TMaskEdit(voce.maschera); },
+        [](const QWidget* w, Campo c, Scheda& s) {
+            s.valore(c) = static_cast<const TMaskEdit*>(w)->valore();
+        },
+        [](QWidget* w, Campo c, const Scheda& s) {
+            static_cast<TMaskEdit*>(w)->impostaValore(s.valore(c));
+        },
+        [](QWidget* w) { static_cast<TMaskEdit*>(w)->impostaValore(std::string()); },
+        [](QWidget* w, QObject* contesto, const std::function<void()>& f) {
+            connect(static_cast<TMaskEdit*>(w), &TMaskEdit::cambiato, contesto, f);
+        },
+        [](TMainForm& f, QWidget* w, const VoceCatalogo&) {
+            auto* me = static_cast<TMaskEdit*>(w);
+            connect(me, &TMaskEdit::entrata, &f, &TMainForm::EnableModifica);
+            connect(me, &TMaskEdit::uscita, &f, &TMainForm::DisableModifica);
+            // The refocus after a refused leave enables the commands again, once the field
+            // the user clicked has disabled them.
+            connect(me, &TMaskEdit::ripresa, &f, &TMainForm::EnableModifica);
+            connect(me, &TMaskEdit::erroreValidazione, &f,
+                    [&f](const QString& messaggio) { f.dialoghi_.errore(&f, messaggio); });
+            connect(me, &TMaskEdit::nonMemorizzabile, &f, &TMainForm::avvisoNonMemorizzabile);
+        },
+        [](TMainForm&, QWidget*, const VoceCatalogo&) {}, // a mask's length is its limit
+    };
+    static const Adattatore combo{
+        [](const VoceCatalogo& voce) -> QWidget* {
             auto* cb = new QComboBox;
             SegnaComboConEtichetta(cb);
             cb->setEditable(true);
@@ -108,13 +171,82 @@ void TMainForm::costruisciCampi()
             for (const std::string& valore : ValoriDi(voce.lista))
                 cb->addItem(DaCp1252(valore));
             cb->setCurrentIndex(-1);
-            w = cb;
-            break;
-        }
-        case TipoCampo::Memo:
-            w = new TMemo(voce.lunghezzaMassima);
-            break;
-        }
+            return cb;
+        },
+        [](const QWidget* w, Campo c, Scheda& s) {
+            s.valore(c) = Byte(static_cast<const QComboBox*>(w)->currentText());
+        },
+        [](QWidget* w, Campo c, const Scheda& s) {
+            static_cast<QComboBox*>(w)->setEditText(DaCp1252(s.valore(c)));
+        },
+        [](QWidget* w) { static_cast<QComboBox*>(w)->setEditText(QString()); },
+        [](QWidget* w, QObject* contesto, const std::function<void()>& f) {
+            connect(static_cast<QComboBox*>(w), &QComboBox::editTextChanged, contesto, f);
+        },
+        [](TMainForm&, QWidget*, const VoceCatalogo&) {},
+        [](TMainForm& f, QWidget* w, const VoceCatalogo& voce) {
+            static_cast<QComboBox*>(w)->setValidator(validatore(f, w, voce));
+        },
+    };
+    static const Adattatore memo{
+        [](const VoceCatalogo& voce) -> QWidget* { return new TMemo(voce.lunghezzaMassima); },
+        [](const QWidget* w, Campo c, Scheda& s) {
+            s.righe(c) = static_cast<const TMemo*>(w)->righe();
+        },
+        [](QWidget* w, Campo c, const Scheda& s) {
+            static_cast<TMemo*>(w)->impostaRighe(s.righe(c));
+        },
+        [](QWidget* w) { static_cast<TMemo*>(w)->cancella(); },
+        [](QWidget* w, QObject* contesto, const std::function<void()>& f) {
+            connect(static_cast<TMemo*>(w), &TMemo::cambiato, contesto, f);
+        },
+        [](TMainForm& f, QWidget* w, const VoceCatalogo& voce) {
+            // Each memo has handlers of its own: the gauge follows the memo being edited.
+            struct Gestori {
+                Campo campo;
+                void (TMainForm::*cambio)();
+                void (TMainForm::*entrata)();
+                void (TMainForm::*uscita)();
+            };
+            static const Gestori gestori[] = {
+                {Campo::MDescriz, &TMainForm::MDescrizChange, &TMainForm::MDescrizEnter,
+                 &TMainForm::MDescrizExit},
+                {Campo::MHardware, &TMainForm::MHardwareChange, &TMainForm::MHardwareEnter,
+                 &TMainForm::MHardwareExit},
+                {Campo::MCommenti, &TMainForm::MCommentiChange, &TMainForm::MCommentiEnter,
+                 &TMainForm::MCommentiExit},
+            };
+            auto* m = static_cast<TMemo*>(w);
+            for (const Gestori& g : gestori) {
+                if (g.campo != voce.campo)
+                    continue;
+                connect(m, &TMemo::cambiato, &f, g.cambio);
+                connect(m, &TMemo::entrata, &f, g.entrata);
+                connect(m, &TMemo::uscita, &f, g.uscita);
+            }
+            connect(m, &TMemo::nonMemorizzabile, &f, &TMainForm::avvisoNonMemorizzabile);
+        },
+        [](TMainForm&, QWidget* w, const VoceCatalogo& voce) {
+            static_cast<TMemo*>(w)->setLunghezzaMassima(voce.lunghezzaMassima);
+        },
+    };
+    switch (tipo) {
+    case TipoCampo::Edit:
+        return edit;
+    case TipoCampo::MaskedEdit:
+        return maschera;
+    case TipoCampo::Combo:
+        return combo;
+    case TipoCampo::Memo:
+        break;
+    }
+    return memo;
+}
+
+void TMainForm::costruisciCampi()
+{
+    for (const VoceCatalogo& voce : Catalogo()) {
+        QWidget* w = adattatore(voce.tipo).crea(voce);
         w->setObjectName(QString::fromLatin1(voce.nome));
         w->setProperty(ProprietaContestoAiuto, voce.contestoAiuto);
         if (voce.hint && *voce.hint)
@@ -160,83 +292,22 @@ void TMainForm::costruisciCampi()
 void TMainForm::collegaCampi()
 {
     for (const VoceCatalogo& voce : Catalogo()) {
+        const Adattatore& a = adattatore(voce.tipo);
         QWidget* w = campo(voce.campo);
-        const bool segnaModifiche = voce.campo != Campo::MECodice;
-        switch (voce.tipo) {
-        case TipoCampo::Edit: {
-            auto* le = static_cast<QLineEdit*>(w);
-            connect(le, &QLineEdit::textChanged, this, &TMainForm::OnModifiche);
-            auto* sentinella = new SentinellaCampo(le);
-            connect(sentinella, &SentinellaCampo::entrata, this, &TMainForm::EnableModifica);
-            connect(sentinella, &SentinellaCampo::uscita, this, &TMainForm::DisableModifica);
-            break;
-        }
-        case TipoCampo::MaskedEdit: {
-            auto* me = static_cast<TMaskEdit*>(w);
-            if (segnaModifiche)
-                connect(me, &TMaskEdit::cambiato, this, &TMainForm::OnModifiche);
-            else // not a modification, but a close allowed before it would drop it unasked
-                connect(me, &TMaskEdit::cambiato, this, [this] { chiusuraConsentita_ = false; });
-            connect(me, &TMaskEdit::entrata, this, &TMainForm::EnableModifica);
-            connect(me, &TMaskEdit::uscita, this, &TMainForm::DisableModifica);
-            // The refocus after a refused leave enables the commands again, once the field the
-            // user clicked has disabled them.
-            connect(me, &TMaskEdit::ripresa, this, &TMainForm::EnableModifica);
-            connect(me, &TMaskEdit::erroreValidazione, this,
-                    [this](const QString& messaggio) { dialoghi_.errore(this, messaggio); });
-            connect(me, &TMaskEdit::nonMemorizzabile, this, &TMainForm::avvisoNonMemorizzabile);
-            break;
-        }
-        case TipoCampo::Combo:
-            connect(static_cast<QComboBox*>(w), &QComboBox::editTextChanged, this,
-                    &TMainForm::OnModifiche);
-            break;
-        case TipoCampo::Memo:
-            connect(static_cast<TMemo*>(w), &TMemo::nonMemorizzabile, this,
-                    &TMainForm::avvisoNonMemorizzabile);
-            break;
-        }
+        // A memo's own change handler marks the card; a change that marks nothing still
+        // withdraws a close allowed before it, which would drop it unasked.
+        if (!voce.segnaModifiche)
+            a.collegaCambio(w, this, [this] { documento_.ritiraChiusura(); });
+        else if (voce.tipo != TipoCampo::Memo)
+            a.collegaCambio(w, this, [this] { OnModifiche(); });
+        a.collega(*this, w, voce);
     }
-    connect(MDescriz, &TMemo::cambiato, this, &TMainForm::MDescrizChange);
-    connect(MDescriz, &TMemo::entrata, this, &TMainForm::MDescrizEnter);
-    connect(MDescriz, &TMemo::uscita, this, &TMainForm::MDescrizExit);
-    connect(MHardware, &TMemo::cambiato, this, &TMainForm::MHardwareChange);
-    connect(MHardware, &TMemo::entrata, this, &TMainForm::MHardwareEnter);
-    connect(MHardware, &TMemo::uscita, this, &TMainForm::MHardwareExit);
-    connect(MCommenti, &TMemo::cambiato, this, &TMainForm::MCommentiChange);
-    connect(MCommenti, &TMemo::entrata, this, &TMainForm::MCommentiEnter);
-    connect(MCommenti, &TMemo::uscita, this, &TMainForm::MCommentiExit);
 }
 
 void TMainForm::SetMaxLen()
 {
-    for (const VoceCatalogo& voce : Catalogo()) {
-        QWidget* w = campo(voce.campo);
-        switch (voce.tipo) {
-        case TipoCampo::Edit: {
-            auto* le = static_cast<QLineEdit*>(w);
-            auto* v = new ValidatoreCampo(voce.lunghezzaMassima, le);
-            connect(v, &ValidatoreCampo::nonMemorizzabile, this,
-                    &TMainForm::avvisoNonMemorizzabile);
-            le->setValidator(v);
-            break;
-        }
-        case TipoCampo::Combo: {
-            // 0 (CBTipo) sets no limit; the code page filter applies all the same.
-            auto* cb = static_cast<QComboBox*>(w);
-            auto* v = new ValidatoreCampo(voce.lunghezzaMassima, cb);
-            connect(v, &ValidatoreCampo::nonMemorizzabile, this,
-                    &TMainForm::avvisoNonMemorizzabile);
-            cb->setValidator(v);
-            break;
-        }
-        case TipoCampo::MaskedEdit:
-            break; // a mask's length is its limit
-        case TipoCampo::Memo:
-            static_cast<TMemo*>(w)->setLunghezzaMassima(voce.lunghezzaMassima);
-            break;
-        }
-    }
+    for (const VoceCatalogo& voce : Catalogo())
+        adattatore(voce.tipo).limita(*this, campo(voce.campo), voce);
 }
 
 QWidget* TMainForm::costruisciPaginaScuola()
@@ -343,61 +414,33 @@ void TMainForm::impostaOrdineTabulazione()
 Scheda TMainForm::schedaCorrente() const
 {
     Scheda s;
-    for (const VoceCatalogo& voce : Catalogo()) {
-        QWidget* w = campo(voce.campo);
-        switch (voce.tipo) {
-        case TipoCampo::Edit:
-            s.valore(voce.campo) = Byte(static_cast<QLineEdit*>(w)->text());
-            break;
-        case TipoCampo::MaskedEdit:
-            s.valore(voce.campo) = static_cast<TMaskEdit*>(w)->valore();
-            break;
-        case TipoCampo::Combo:
-            s.valore(voce.campo) = Byte(static_cast<QComboBox*>(w)->currentText());
-            break;
-        case TipoCampo::Memo:
-            s.righe(voce.campo) = static_cast<TMemo*>(w)->righe();
-            break;
-        }
-    }
+    for (const VoceCatalogo& voce : Catalogo())
+        adattatore(voce.tipo).leggi(campo(voce.campo), voce.campo, s);
     return s;
 }
 
-void TMainForm::impostaValoreCampo(Campo c, const std::string& valore)
+void TMainForm::impostaDatiScuola(const DatiScuola& dati)
 {
-    QWidget* w = campo(c);
-    switch (VoceDi(c).tipo) {
-    case TipoCampo::Edit:
-        static_cast<QLineEdit*>(w)->setText(DaCp1252(valore));
-        break;
-    case TipoCampo::MaskedEdit:
-        static_cast<TMaskEdit*>(w)->impostaValore(valore);
-        break;
-    case TipoCampo::Combo:
-        static_cast<QComboBox*>(w)->setEditText(DaCp1252(valore));
-        break;
-    case TipoCampo::Memo:
-        break;
+    Scheda s;
+    for (int i = 0; i < NumeroCampiScuola; ++i)
+        s.valore(campoDaIndice(PrimoCampoScuola + i)) = dati.valori[static_cast<size_t>(i)];
+    for (int i = 0; i < NumeroCampiScuola; ++i) {
+        const Campo c = campoDaIndice(PrimoCampoScuola + i);
+        adattatore(VoceDi(c).tipo).imposta(campo(c), c, s);
     }
 }
 
 void TMainForm::impostaScheda(const Scheda& scheda)
 {
-    for (const VoceCatalogo& voce : Catalogo()) {
-        if (eMemo(voce.campo))
-            static_cast<TMemo*>(campo(voce.campo))->impostaRighe(scheda.righe(voce.campo));
-        else
-            impostaValoreCampo(voce.campo, scheda.valore(voce.campo));
-    }
+    for (const VoceCatalogo& voce : Catalogo())
+        adattatore(voce.tipo).imposta(campo(voce.campo), voce.campo, scheda);
 }
 
 void TMainForm::cancellaScheda()
 {
-    for (int i = 0; i < NumeroValori; ++i)
-        impostaValoreCampo(campoDaIndice(i), std::string());
-    MDescriz->cancella();
-    MHardware->cancella();
-    MCommenti->cancella();
+    // Catalogue order: the single-line fields, then the three memos.
+    for (const VoceCatalogo& voce : Catalogo())
+        adattatore(voce.tipo).cancella(campo(voce.campo));
 }
 
 } // namespace vendrisa

@@ -4,8 +4,8 @@
 #include "tmainform.h"
 
 #include "card/file_sicuro.h"
+#include "card/qt/testo_qt.h"
 #include "print/qt/stampa_qt.h"
-#include "print/qt/testo_qt.h"
 
 #include <QFile>
 #include <QPrintEngine>

@@ -5,17 +5,19 @@
 
 #include <string>
 
-namespace vendrisa {
+namespace vendrisa
+{
 
 enum class StileCarattere { Normale, Grassetto, Corsivo };
 
-class SuperficiePagina {
+class SuperficiePagina
+{
 public:
     virtual ~SuperficiePagina() = default;
 
-    virtual void BeginDoc() = 0;   // opens the document and starts page 1; PageNumber() == 1
-    virtual void NewPage() = 0;    // ends the page, starts the next; the font is kept
-    virtual void EndDoc() = 0;     // ends the last page; PageNumber() == 0
+    virtual void BeginDoc() = 0; // opens the document and starts page 1; PageNumber() == 1
+    virtual void NewPage() = 0;  // ends the page, starts the next; the font is kept
+    virtual void EndDoc() = 0;   // ends the last page; PageNumber() == 0
     virtual int PageNumber() const = 0;
     virtual int PageWidth() const = 0;
     virtual int PageHeight() const = 0;

@@ -220,7 +220,7 @@ private slots:
                     return;
                 diario << QStringLiteral("informazioni; principale %1; file %2")
                               .arg(form->isVisible() ? "visibile" : "nascosta",
-                                   form->stato().NomeFile().isEmpty() ? "nessuno" : "letto");
+                                   form->documento().NomeFile().isEmpty() ? "nessuno" : "letto");
                 b->accept();
             });
             return box;
@@ -234,8 +234,8 @@ private slots:
             QTimer::singleShot(0, form, [&] {
                 titoloLetto = form->ETitolo->text();
                 didascaliaLetta = form->windowTitle();
-                nomeLetto = form->stato().NomeFile();
-                modificato = form->stato().Modificato();
+                nomeLetto = form->documento().NomeFile();
+                modificato = form->documento().Modificato();
                 form->close();
             });
         };

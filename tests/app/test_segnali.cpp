@@ -134,7 +134,7 @@ void TestSegnali::chiusuraSuRichiesta()
             return;
         }
         restataAperta = true;
-        restataModificata = form->stato().Modificato();
+        restataModificata = form->documento().Modificato();
         // A second request, answered No, ends the program.
         d.risposte = {Risposta::No};
         ::raise(SIGTERM);

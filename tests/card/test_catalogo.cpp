@@ -86,6 +86,9 @@ TEST(Catalogo, ValueLists)
                                                 "Laboratorio di informatica"}));
     EXPECT_EQ(lunghe[0].size(), 26u);
     EXPECT_TRUE(ValoriDi(ListaValori::Nessuna).empty());
+    // Only the experience code leaves the card unmodified when it changes.
+    for (const VoceCatalogo& v : Catalogo())
+        EXPECT_EQ(v.segnaModifiche, v.campo != Campo::MECodice) << v.nome;
 }
 
 TEST(Catalogo, MemoLengthCountsLineBreakAsTwo)

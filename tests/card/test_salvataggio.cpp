@@ -3,7 +3,7 @@
 #include "aiuto_test.h"
 #include "card/file_sicuro.h"
 #include "card/formato.h"
-#include "card/operazioni_guaste.h"
+#include "operazioni_guaste.h"
 
 #include <gtest/gtest.h>
 

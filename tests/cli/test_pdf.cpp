@@ -5,7 +5,7 @@
 #include "cli/comandi.h"
 
 #include "card/formato.h"
-#include "card/operazioni_guaste.h"
+#include "operazioni_guaste.h"
 
 #include <QGuiApplication>
 

@@ -88,6 +88,7 @@ private slots:
     void copiaDaFileMancante();
     void salvataggioFallito();
     void salvataggioFallitoDallOfferta();
+    void salvaDopoUnaModificaAltrui();
 
     void cicloCompleto();
     void modificheCampoPerCampo_data();
@@ -121,7 +122,7 @@ void TestComandi::tabellaDegliStati()
     Finestra w;
     auto stato = [&](const QString& didascalia, const QString& mod) {
         return w.f.windowTitle() == didascalia && w.f.Status3->text() == mod &&
-               w.f.stato().Modificato() == !mod.isEmpty();
+               w.f.documento().Modificato() == !mod.isEmpty();
     };
     QVERIFY(stato(Predefinita, ""));
 
@@ -134,7 +135,7 @@ void TestComandi::tabellaDegliStati()
     QCOMPARE(w.dialoghi.richiesteFile.size(), 1);
     QVERIFY(w.dialoghi.richiesteFile[0].salva);
     QVERIFY(stato("Vendrisa 4.0  - uno.vd4", ""));
-    QCOMPARE(w.f.stato().NomeFile(), percorso("uno.vd4"));
+    QCOMPARE(w.f.documento().NomeFile(), percorso("uno.vd4"));
     QVERIFY(QFile::exists(percorso("uno.vd4")));
 
     w.f.EComune->setText(QStringLiteral("Bologna")); // named, modified
@@ -156,7 +157,7 @@ void TestComandi::tabellaDegliStati()
              QStringLiteral("Vuoi salvare i dati prima di procedere?"));
     QCOMPARE(w.dialoghi.domande[0].pulsanti, Dialoghi::Pulsanti::SiNoAnnulla);
     QVERIFY(stato(Predefinita, ""));
-    QVERIFY(w.f.stato().NomeFile().isEmpty());
+    QVERIFY(w.f.documento().NomeFile().isEmpty());
     QCOMPARE(w.f.schedaCorrente(), Scheda{});
 
     // A successful Open.
@@ -255,7 +256,7 @@ void TestComandi::noPoiApriDiUnFileNonScheda()
              QStringLiteral("Errore nel formato del file letto, lettura annullata"));
     QCOMPARE(w.dialoghi.domande[1].pulsanti, Dialoghi::Pulsanti::Ok);
     QCOMPARE(w.f.schedaCorrente(), Scheda{});
-    QVERIFY(w.f.stato().NomeFile().isEmpty());
+    QVERIFY(w.f.documento().NomeFile().isEmpty());
     QCOMPARE(w.f.windowTitle(), Predefinita);
     QVERIFY(w.f.Status3->text().isEmpty());
 }
@@ -273,7 +274,7 @@ void TestComandi::copiaDa()
     w.f.BCopia->click();
     QVERIFY(w.dialoghi.domande.isEmpty()); // no offer to save
     QCOMPARE(w.f.windowTitle(), QStringLiteral("Vendrisa 4.0  - mia.vd4"));
-    QCOMPARE(w.f.stato().NomeFile(), percorso("mia.vd4"));
+    QCOMPARE(w.f.documento().NomeFile(), percorso("mia.vd4"));
     QCOMPARE(w.f.Status3->text(), QStringLiteral("MOD"));
     const Scheda s = w.f.schedaCorrente();
     const Scheda altra = schedaDiProva();
@@ -325,7 +326,7 @@ void TestComandi::soloMECodicePoiEsci()
     QVERIFY(w.entra(w.f.MECodice));
     QTest::keyClicks(w.f.MECodice, QStringLiteral("ab"));
     QCOMPARE(w.f.MECodice->valore(), std::string("AB"));
-    QVERIFY(!w.f.stato().Modificato());
+    QVERIFY(!w.f.documento().Modificato());
     w.f.SpeedButton1->click();
     QVERIFY(w.dialoghi.domande.isEmpty());
     QVERIFY(!w.f.isVisible());
@@ -490,9 +491,9 @@ void TestComandi::apriFileMancante()
     QCOMPARE(w.dialoghi.errori, QStringList{"File not found."});
     // Consistent afterwards: no name that a Save could write the old card over.
     QCOMPARE(w.f.schedaCorrente(), Scheda{});
-    QVERIFY(w.f.stato().NomeFile().isEmpty());
+    QVERIFY(w.f.documento().NomeFile().isEmpty());
     QCOMPARE(w.f.windowTitle(), Predefinita);
-    QVERIFY(!w.f.stato().Modificato());
+    QVERIFY(!w.f.documento().Modificato());
     QVERIFY(!QFile::exists(percorso("manca.vd4")));
 }
 
@@ -518,7 +519,7 @@ void TestComandi::salvataggioFallito()
     QCOMPARE(w.dialoghi.errori.size(), 1);
     QVERIFY(w.dialoghi.errori[0].endsWith(u'.'));
     QCOMPARE(w.f.Status3->text(), QStringLiteral("MOD"));
-    QCOMPARE(w.f.stato().NomeFile(), impossibile);
+    QCOMPARE(w.f.documento().NomeFile(), impossibile);
     QCOMPARE(w.f.windowTitle(), QStringLiteral("Vendrisa 4.0  - scheda.vd4"));
 
     // Save on the named card fails the same way, with no dialog.
@@ -545,9 +546,32 @@ void TestComandi::salvataggioFallitoDallOfferta()
         QCOMPARE(w.dialoghi.errori, QStringList{"File not found."});
         QCOMPARE(w.f.schedaCorrente(), prima);
         QVERIFY(w.f.isVisible());
-        QVERIFY(w.f.stato().Modificato());
+        QVERIFY(w.f.documento().Modificato());
         w.dialoghi.nomi.clear();
     }
+}
+
+void TestComandi::salvaDopoUnaModificaAltrui()
+{
+    // The window's Save reaches the document's question; Cancel keeps the card and "MOD".
+    ScriviScheda(percorso("scheda.vd4").toStdString(), schedaDiProva());
+    Finestra w;
+    w.dialoghi.nomi << percorso("scheda.vd4");
+    w.f.Apri1->trigger();
+    scriviBytes(percorso("scheda.vd4"), "di un altro programma");
+    w.f.ETitolo->setText(QStringLiteral("Mio"));
+    w.dialoghi.risposte << R::Annulla << R::Ok;
+    w.f.SpeedButton3->click();
+    QCOMPARE(w.dialoghi.titoliDomande(), QStringList{"AVVISO - salva"});
+    QCOMPARE(w.dialoghi.domande[0].testo,
+             QStringLiteral("Il file scheda.vd4 è stato modificato da un altro programma, "
+                            "procedo comunque?"));
+    QCOMPARE(w.f.Status3->text(), QStringLiteral("MOD"));
+    w.f.Salva1->trigger();
+    QCOMPARE(w.dialoghi.domande.size(), 2);
+    QVERIFY(w.f.Status3->text().isEmpty());
+    QCOMPARE(LeggiScheda(percorso("scheda.vd4").toStdString()).scheda.valore(Campo::ETitolo),
+             std::string("Mio"));
 }
 
 void TestComandi::cicloCompleto()
@@ -616,7 +640,7 @@ void TestComandi::cicloCompleto()
 
     w.dialoghi.nomi << percorso("ciclo.vd4") << percorso("ciclo.vd4");
     w.f.SpeedButton3->click(); // Save on a new card: Save as
-    QVERIFY(!w.f.stato().Modificato());
+    QVERIFY(!w.f.documento().Modificato());
     w.f.Nuovo1->trigger();
     QCOMPARE(w.f.schedaCorrente(), Scheda{});
     w.f.SpeedButton2->click(); // Open
@@ -668,12 +692,12 @@ void TestComandi::modificheCampoPerCampo()
         campo = cb->lineEdit();
     QVERIFY(w.entra(campo));
     QTest::keyClicks(campo, tasti);
-    QCOMPARE(w.f.stato().Modificato(), modifica);
+    QCOMPARE(w.f.documento().Modificato(), modifica);
     QCOMPARE(w.f.Status3->text(), modifica ? QStringLiteral("MOD") : QString());
     // Deleting it again is a change too.
     w.f.ResetModifiche();
     QTest::keyClick(campo, Qt::Key_Backspace);
-    QCOMPARE(w.f.stato().Modificato(), modifica);
+    QCOMPARE(w.f.documento().Modificato(), modifica);
 }
 
 void TestComandi::impostazioneDaFile()
@@ -696,7 +720,7 @@ void TestComandi::impostazioneDaFile()
     QCOMPARE(letta.valore(Campo::ENomes).size(), size_t(100));
     QCOMPARE(letta.valore(Campo::CBTipo), std::string("Non in elenco"));
     QCOMPARE(letta.righe(Campo::MHardware).size(), size_t(300));
-    QVERIFY(!w.f.stato().Modificato());
+    QVERIFY(!w.f.documento().Modificato());
 }
 
 void TestComandi::aperturaDiMemoLunghi_data()
@@ -742,7 +766,7 @@ void TestComandi::aperturaDiMemoLunghi()
     w.dialoghi.nomi << percorso("lunga.vd4");
     w.f.Apri1->trigger();
     QVERIFY(w.dialoghi.errori.isEmpty());
-    QVERIFY(!w.f.stato().Modificato());
+    QVERIFY(!w.f.documento().Modificato());
     QCOMPARE(w.f.Status3->text(), QString());
     for (TMemo* memo : {w.f.MDescriz, w.f.MHardware, w.f.MCommenti}) {
         QString testo;
@@ -770,7 +794,7 @@ void TestComandi::aperturaDiMemoLunghi()
         QVERIFY(memo->righe().size() >= s.righe(Campo::MCommenti).size() / 2);
     }
     QCOMPARE(letta.righe(Campo::MCommenti).size(), w.f.MCommenti->righe().size());
-    QVERIFY(!w.f.stato().Modificato());
+    QVERIFY(!w.f.documento().Modificato());
 }
 
 void TestComandi::stampaInPdf()
@@ -800,7 +824,7 @@ void TestComandi::stampaInPdf()
     QVERIFY(primo.contains(QStringLiteral("Codice esperienza : AB1")));
     QCOMPARE(secondo, primo);
     QCOMPARE(w.f.Status3->text(), QStringLiteral("MOD"));
-    QCOMPARE(w.f.stato().NomeFile(), percorso("p.vd4"));
+    QCOMPARE(w.f.documento().NomeFile(), percorso("p.vd4"));
     QCOMPARE(w.f.EClassi->text(), QStringLiteral("3C"));
 }
 

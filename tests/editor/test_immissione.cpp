@@ -190,7 +190,7 @@ void TestImmissione::campoSuUnaRiga()
     QCOMPARE(le->text(), atteso);
     QVERIFY(senzaInterruzioni(le->text()));
     QCOMPARE(w.f.Status1->text(), avviso ? kAvviso : QString());
-    QVERIFY(w.f.stato().Modificato());
+    QVERIFY(w.f.documento().Modificato());
     const ValoreNonScrivibile v = ControllaScrivibile(w.f.schedaCorrente());
     QVERIFY2(!v.presente, v.descrizione().c_str());
 }
@@ -421,15 +421,15 @@ void TestImmissione::salvataggioRifiutatoNominaLEtichetta()
     Finestra w;
     QVERIFY(w.mostra());
     w.f.ENomec->setText(QStringLiteral("Anna\rMaria"));
-    QVERIFY(w.f.stato().Modificato());
+    QVERIFY(w.f.documento().Modificato());
     const QString nome = dir.filePath(QStringLiteral("scheda.vd4"));
     w.dialoghi.nomi << nome;
     w.f.Salva1Click();
     QCOMPARE(w.dialoghi.errori, QStringList{QString::fromUtf8(
                                     "Il campo Nome del coordinatore contiene un carattere che la "
                                     "scheda non pu\u00f2 memorizzare.")});
-    QCOMPARE(w.f.stato().NomeFile(), nome);
-    QVERIFY(w.f.stato().Modificato());
+    QCOMPARE(w.f.documento().NomeFile(), nome);
+    QVERIFY(w.f.documento().Modificato());
     QVERIFY(!QFile::exists(nome));
 }
 

@@ -247,7 +247,7 @@ void TestModifica::tagliaCopiaIncolla()
     w.f.SpeedButton9->click(); // copy
     QCOMPARE(QApplication::clipboard()->text(), appunti);
     QCOMPARE(testo(), iniziale);
-    QVERIFY(!w.f.stato().Modificato());
+    QVERIFY(!w.f.documento().Modificato());
 
     QApplication::clipboard()->setText(QStringLiteral("prima"));
     seleziona(da, n);
@@ -313,7 +313,7 @@ void TestModifica::controlloNonDiModifica()
     w.f.Incolla1Click();
     QCOMPARE(w.dialoghi.errori, QStringList(3, QStringLiteral("Invalid class typecast.")));
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("appunti"));
-    QVERIFY(!w.f.stato().Modificato());
+    QVERIFY(!w.f.documento().Modificato());
     QCOMPARE(w.f.CBTipo->currentText(), nome == QLatin1String("CBTipo") ? "SM" : "");
 }
 
@@ -324,7 +324,7 @@ void TestModifica::nessunControlloAttivo()
     w.f.Copia1Click();
     w.f.Incolla1Click();
     QVERIFY(w.dialoghi.errori.isEmpty());
-    QVERIFY(!w.f.stato().Modificato());
+    QVERIFY(!w.f.documento().Modificato());
 }
 
 void TestModifica::indicatoreEntrandoNeiMemo()

@@ -114,7 +114,7 @@ private slots:
         w.dialoghi.nomi << nome;
         w.f.Apri1Click();
         QCOMPARE(w.dialoghi.errori, QStringList{messaggio});
-        QVERIFY(w.f.stato().NomeFile().isEmpty());
+        QVERIFY(w.f.documento().NomeFile().isEmpty());
 
         titolo->setText(QStringLiteral("resta"));
         w.dialoghi.errori.clear();
@@ -155,7 +155,7 @@ private slots:
         w.dialoghi.risposte << Dialoghi::Risposta::Ok; // the overwrite question
         w.f.Salvacon1Click();
         QCOMPARE(w.dialoghi.errori, QStringList{messaggio});
-        QVERIFY(w.f.stato().Modificato());
+        QVERIFY(w.f.documento().Modificato());
         struct stat st {
         };
         QCOMPARE(::lstat(percorso.c_str(), &st), 0);
@@ -185,7 +185,7 @@ private slots:
         w.dialoghi.nomi << nome;
         w.f.Apri1Click();
         QCOMPARE(w.dialoghi.errori, QStringList{atteso});
-        QVERIFY(w.f.stato().NomeFile().isEmpty());
+        QVERIFY(w.f.documento().NomeFile().isEmpty());
 
         w.dialoghi.errori.clear();
         w.dialoghi.nomi << nome;
@@ -198,7 +198,7 @@ private slots:
         w.dialoghi.risposte << Dialoghi::Risposta::Ok;
         w.f.Salvacon1Click();
         QCOMPARE(w.dialoghi.errori, QStringList{atteso});
-        QVERIFY(w.f.stato().Modificato());
+        QVERIFY(w.f.documento().Modificato());
         // Nothing new beside the card, whose bytes are untouched.
         QStringList voci;
         if (DIR* d = ::opendir(QFile::encodeName(cartella.path()).constData())) {

@@ -3,10 +3,10 @@
 // name), never a crash, and memory does not grow with the number of files opened.
 
 #include "card/formato.h"
+#include "card/qt/testo_qt.h"
 #include "editor/tmainform.h"
 #include "editor/widgets/tmemo.h"
 #include "fake_servizi.h"
-#include "print/qt/testo_qt.h"
 
 #include <QDir>
 #include <QFile>
@@ -171,7 +171,7 @@ void TestRobustezzaFinestra::apri(TMainForm& f, FakeDialoghi& d, const QString& 
     f.Apri1Click();
 
     QCOMPARE(d.domandeSenzaRisposta, 0);
-    QVERIFY2(!f.stato().Modificato(), qPrintable(nome));
+    QVERIFY2(!f.documento().Modificato(), qPrintable(nome));
     if (!QFileInfo(nome).isFile()) {
         // Unreadable: the error report, then the empty card with no name.
         QCOMPARE(d.errori.size(), 1);
@@ -185,7 +185,7 @@ void TestRobustezzaFinestra::apri(TMainForm& f, FakeDialoghi& d, const QString& 
     const RisultatoLettura atteso = LeggiSchedaDa(bytesDi(nome));
     if (atteso.ok()) {
         QVERIFY2(d.domande.isEmpty(), qPrintable(nome));
-        QCOMPARE(f.stato().NomeFile(), nome);
+        QCOMPARE(f.documento().NomeFile(), nome);
         QCOMPARE(f.ETitolo->text(), DaCp1252(atteso.scheda.valore(Campo::ETitolo)));
         QCOMPARE(f.ECollaboraz->text(), DaCp1252(atteso.scheda.valore(Campo::ECollaboraz)));
         ++esito.schede;
@@ -193,7 +193,7 @@ void TestRobustezzaFinestra::apri(TMainForm& f, FakeDialoghi& d, const QString& 
         QCOMPARE(d.domande.size(), 1);
         QCOMPARE(d.domande.front().testo, MessaggioFormato);
         QCOMPARE(d.domande.front().titolo, QStringLiteral("ERRORE in Apri"));
-        QVERIFY(f.stato().NomeFile().isEmpty());
+        QVERIFY(f.documento().NomeFile().isEmpty());
         QCOMPARE(f.windowTitle(), Predefinita);
         QVERIFY(f.ETitolo->text().isEmpty());
         QVERIFY(f.MDescriz->toPlainText().isEmpty());

@@ -5,7 +5,7 @@
 #include "aiuti_finestra.h"
 #include "card/file_sicuro.h"
 #include "card/formato.h"
-#include "card/operazioni_guaste.h"
+#include "operazioni_guaste.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +36,8 @@ private slots:
     {
         QTest::addColumn<int>("errnoGuasto");
         QTest::addColumn<QString>("messaggio");
-        QTest::newRow("errore di I/O") << EIO << QStringLiteral("I/O error 29: errore di input/output.");
+        QTest::newRow("errore di I/O")
+            << EIO << QStringLiteral("I/O error 29: errore di input/output.");
         QTest::newRow("disco pieno") << ENOSPC << QStringLiteral("Disk full.");
         QTest::newRow("accesso negato") << EACCES << QStringLiteral("File access denied.");
     }
@@ -58,11 +59,11 @@ private slots:
         Finestra w;
         w.dialoghi.nomi << nome;
         w.f.Apri1Click();
-        QCOMPARE(w.f.stato().NomeFile(), nome);
+        QCOMPARE(w.f.documento().NomeFile(), nome);
         auto* titolo = w.trova<QLineEdit>("ETitolo");
         QVERIFY(titolo);
         titolo->setText(QStringLiteral("Titolo nuovo"));
-        QVERIFY(w.f.stato().Modificato());
+        QVERIFY(w.f.documento().Modificato());
 
         bool salvata = false;
         for (int n = 1; n < 100 && !salvata; ++n) {
@@ -84,13 +85,13 @@ private slots:
             QVERIFY2(QDir(cartella.path()).entryList(QDir::Files | QDir::Hidden) ==
                          QStringList{QStringLiteral("scheda.vd4")},
                      qPrintable(dove));
-            QVERIFY2(w.f.stato().Modificato(), qPrintable(dove));
-            QCOMPARE(w.f.stato().NomeFile(), nome);
+            QVERIFY2(w.f.documento().Modificato(), qPrintable(dove));
+            QCOMPARE(w.f.documento().NomeFile(), nome);
             QCOMPARE(w.dialoghi.errori.size(), 1);
             QCOMPARE(w.dialoghi.errori.takeFirst(), messaggio);
         }
         QVERIFY(salvata);
-        QVERIFY(!w.f.stato().Modificato());
+        QVERIFY(!w.f.documento().Modificato());
         QVERIFY(w.dialoghi.errori.isEmpty());
         QCOMPARE(LeggiScheda(QFile::encodeName(nome).toStdString()).scheda.valore(Campo::ETitolo),
                  std::string("Titolo nuovo"));

@@ -8,13 +8,13 @@
 
 #include "app/dialoghi_qt.h"
 #include "card/formato.h"
-#include "card/operazioni_guaste.h"
+#include "card/qt/testo_qt.h"
 #include "cli/comandi.h"
 #include "editor/widgets/tmemo.h"
+#include "operazioni_guaste.h"
 #include "print/qt/righe_memo.h"
 #include "print/qt/stampa_qt.h"
 #include "print/qt/superficie_qt.h"
-#include "print/qt/testo_qt.h"
 
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>

@@ -3,11 +3,11 @@
 #include "contenuto_pdf.h"
 #include "scheda_di_prova.h"
 
+#include "card/qt/testo_qt.h"
 #include "print/impaginazione.h"
 #include "print/qt/righe_memo.h"
 #include "print/qt/stampa_qt.h"
 #include "print/qt/superficie_qt.h"
-#include "print/qt/testo_qt.h"
 #include "print/stampa_scheda.h"
 #include "print/superficie_differita.h"
 

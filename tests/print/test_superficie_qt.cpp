@@ -2,8 +2,8 @@
 #include "memo_letterale.h"
 #include "scheda_di_prova.h"
 
+#include "card/qt/testo_qt.h"
 #include "print/qt/superficie_qt.h"
-#include "print/qt/testo_qt.h"
 #include "print/stampa_memo.h"
 #include "print/stampa_scheda.h"
 

@@ -1,6 +1,6 @@
 #include "ortografia.h"
 
-#include "print/qt/testo_qt.h"
+#include "card/qt/testo_qt.h"
 #include "tmemo.h"
 
 #include <QCoreApplication>

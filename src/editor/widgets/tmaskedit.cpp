@@ -1,7 +1,7 @@
 #include "tmaskedit.h"
 
 #include "ammissione.h"
-#include "print/qt/testo_qt.h"
+#include "card/qt/testo_qt.h"
 
 #include <algorithm>
 
@@ -69,10 +69,21 @@ bool TMaskEdit::puoUscire() const
     return !campo_.modificato() || !campo_.primaPosizioneMancante().has_value();
 }
 
+// Every way out is named where it is taken, so that Uscita is the list of them; the rule is
+// the same for all.
+bool TMaskEdit::tentaUscita(Uscita /*via*/)
+{
+    if (puoUscire())
+        return true;
+    rifiutaUscita();
+    return false;
+}
+
 void TMaskEdit::rifiutaUscita()
 {
     QApplication::beep();
     const int caret = campo_.primaPosizioneMancante().value_or(0);
+    // Whatever the way out, the focus either still is here or is on its way elsewhere.
     if (window()->focusWidget() == this && hasFocus()) {
         setCursorPosition(caret);
     } else {
@@ -263,10 +274,8 @@ void TMaskEdit::keyPressEvent(QKeyEvent* e)
     switch (e->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (!puoUscire()) {
-            rifiutaUscita();
+        if (!tentaUscita(Uscita::Invio))
             return;
-        }
         QLineEdit::keyPressEvent(e);
         return;
     case Qt::Key_Escape:
@@ -360,10 +369,8 @@ void TMaskEdit::contextMenuEvent(QContextMenuEvent* e)
 
 bool TMaskEdit::focusNextPrevChild(bool next)
 {
-    if (hasFocus() && !puoUscire()) {
-        rifiutaUscita();
+    if (hasFocus() && !tentaUscita(Uscita::Tabulazione))
         return true;
-    }
     return QLineEdit::focusNextPrevChild(next);
 }
 
@@ -411,10 +418,8 @@ void TMaskEdit::esci()
 {
     if (!presenza_.dentro() || rifiutoInCorso_)
         return;
-    if (!puoUscire()) {
-        rifiutaUscita();
+    if (!tentaUscita(Uscita::FuocoAltrove))
         return;
-    }
     presenza_.lascia();
     sorvegliaClic(false);
     emit uscita();
@@ -461,8 +466,7 @@ bool TMaskEdit::eventFilter(QObject* oggetto, QEvent* e)
     if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) &&
         oggetto->isWindowType() && presenza_.dentro() && !puoUscire() &&
         clicToglieFuoco(oggetto, e)) {
-        rifiutaUscita();
-        return true;
+        return !tentaUscita(Uscita::Clic);
     }
     return QLineEdit::eventFilter(oggetto, e);
 }

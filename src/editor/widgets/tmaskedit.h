@@ -32,8 +32,18 @@ public:
 
     // False when the field was edited and a required position is blank.
     bool puoUscire() const;
-    // Beep, caret to the first missing position, emit erroreValidazione.
-    void rifiutaUscita();
+
+    // Every way out of the field, each held by the one rule of tentaUscita.
+    enum class Uscita {
+        Invio,        // Return or Enter
+        Tabulazione,  // Tab, Shift+Tab
+        FuocoAltrove, // the focus went (or another field was entered)
+        Clic,         // a click on another control of the window, before the focus moves
+        CambioPagina, // the notebook holding the field turns its page
+    };
+    // True when the field may be left that way; otherwise refuses: beep, caret to the first
+    // missing position, erroreValidazione.
+    bool tentaUscita(Uscita via);
 
     const CampoMascherato& campo() const { return campo_; }
 
@@ -80,6 +90,7 @@ private:
     QString testoPosizioni(int da, int n) const;
     // The user leaves the field (focus-out or another field entered): validation first.
     void esci();
+    void rifiutaUscita();
     // A click in our window that would give the focus to another control.
     bool clicToglieFuoco(QObject* finestra, QEvent* e) const;
     void sorvegliaClic(bool attiva);

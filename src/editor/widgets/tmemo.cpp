@@ -1,8 +1,9 @@
 #include "tmemo.h"
 
 #include "ammissione.h"
+#include "card/catalogo.h"
+#include "card/qt/testo_qt.h"
 #include "ortografia.h"
-#include "print/qt/testo_qt.h"
 #include "ttabbednotebook.h"
 
 #include <QApplication>
@@ -43,13 +44,18 @@ std::string ByteDaTesto(const QString& t)
     return ACp1252(SoloCp1252(t)).value_or(std::string());
 }
 
+bool InterruzioneRiga(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QChar::ParagraphSeparator;
+}
+
+// The card's memo length rule over a text of the widget (a selection breaks its lines with
+// U+2029).
 int LunghezzaPerLimite(const QString& t)
 {
-    int n = static_cast<int>(t.size());
-    for (QChar c : t) {
-        if (c == QLatin1Char('\n') || c == QChar::ParagraphSeparator)
-            ++n;
-    }
+    int n = 0;
+    for (QChar c : t)
+        n += PesoPerLimite(InterruzioneRiga(c));
     return n;
 }
 
@@ -215,8 +221,11 @@ long long TMemo::conteggioMinimo() const
 int TMemo::lunghezzaPerLimite() const
 {
     const QTextDocument* doc = document();
-    // Characters and separators, plus one more for each separator between blocks.
-    return doc->characterCount() + doc->blockCount() - 2;
+    // The same rule without walking the text: the characters and the separators between the
+    // blocks (the count holds one more, at the end), each separator at a line break's weight.
+    const int caratteri = doc->characterCount() - 1;
+    const int separatori = doc->blockCount() - 1;
+    return caratteri - separatori + separatori * PesoPerLimite(true);
 }
 
 QString TMemo::taglioPerLimite(const QString& testo) const
@@ -231,7 +240,7 @@ QString TMemo::taglioPerLimite(const QString& testo) const
     int usato = 0;
     int i = 0;
     for (; i < testo.size(); ++i) {
-        const int c = testo.at(i) == QLatin1Char('\n') ? 2 : 1;
+        const int c = PesoPerLimite(InterruzioneRiga(testo.at(i)));
         if (usato + c > libero)
             break;
         usato += c;

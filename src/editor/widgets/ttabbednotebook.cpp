@@ -24,10 +24,9 @@ void TTabbedNotebook::setPageIndex(int i)
         return;
     QWidget* fuoco = QApplication::focusWidget();
     if (fuoco && (fuoco == this || isAncestorOf(fuoco))) {
-        if (auto* campo = qobject_cast<TMaskEdit*>(fuoco); campo && !campo->puoUscire()) {
-            campo->rifiutaUscita();
+        if (auto* campo = qobject_cast<TMaskEdit*>(fuoco);
+            campo && !campo->tentaUscita(TMaskEdit::Uscita::CambioPagina))
             return;
-        }
         // The control's exit runs now, before the page changes.
         if (fuoco != tabBar())
             tabBar()->setFocus(Qt::OtherFocusReason);

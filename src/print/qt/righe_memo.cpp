@@ -1,6 +1,6 @@
 #include "righe_memo.h"
 
-#include "testo_qt.h"
+#include "card/qt/testo_qt.h"
 
 #include <QFontMetrics>
 #include <QTextBlock>

@@ -1,6 +1,6 @@
 #include "superficie_qt.h"
 
-#include "testo_qt.h"
+#include "card/qt/testo_qt.h"
 
 #include <QGlyphRun>
 #include <QPageLayout>

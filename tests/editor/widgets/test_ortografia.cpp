@@ -1,6 +1,6 @@
+#include "card/qt/testo_qt.h"
 #include "editor/widgets/ortografia.h"
 #include "editor/widgets/tmemo.h"
-#include "print/qt/testo_qt.h"
 #include "tasti.h"
 
 #include <QAbstractTextDocumentLayout>

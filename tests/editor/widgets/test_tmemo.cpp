@@ -1,6 +1,6 @@
+#include "card/qt/testo_qt.h"
 #include "editor/widgets/tmemo.h"
 #include "editor/widgets/ttabbednotebook.h"
-#include "print/qt/testo_qt.h"
 #include "tasti.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -1,9 +1,9 @@
 #pragma once
 // File operations that fail on purpose: the POSIX ones, except that the Nth call (counting
 // every operation from 1) fails with a chosen errno without doing anything. For tests of
-// the save and read paths, here so that every layer's tests can use it.
+// the save and read paths, kept with the tests so that the product never carries them.
 
-#include "file_sicuro.h"
+#include "card/file_sicuro.h"
 
 #include <string>
 

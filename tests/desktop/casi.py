@@ -799,14 +799,343 @@ def caso_senza_wm(azione):
     return corsa
 
 
+# ------------------------------------------------------------- at home on today's desktop
+
+SCHERMO = (1280, 1024)  # the suite's Xvfb screen
+
+
+class Saltato(Exception):
+    """A case that cannot run on this machine; the message says what is missing."""
+
+
+def campi_esempio(ed, come):
+    attesi = {"ENomes": 'Scuola media "G. Verdi"', "ETitolo": "Il giornalino di classe in rete"}
+    for campo, atteso in attesi.items():
+        if not attendi(lambda: ed.testo_campo(campo) == atteso, 3):
+            raise Fallito("%s %s read %r instead of %r" % (
+                come, chiamato(campo), ed.testo_campo(campo), atteso))
+    if ed.modificato():
+        raise Fallito("%s MOD showed on a card nobody had changed" % come)
+
+
+def prima_della_scheda(ed, come):
+    if ed.con_informazioni != ["Informazioni su..."]:
+        raise Fallito("%s showed %s together with the about box, not the about box first" % (
+            come, ed.con_informazioni))
+
+
+def installazione(cartella):
+    """A per-user install of the build, as a teacher does it: cmake --install --prefix."""
+    prefisso = os.path.join(cartella, "casa", ".local")
+    r = subprocess.run(["cmake", "--install", ARGOMENTI.build, "--prefix", prefisso],
+                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120,
+                       env={k: v for k, v in os.environ.items() if k != "DESTDIR"})
+    if r.returncode != 0:
+        raise Fallito("cmake --install failed: " + r.stdout.decode(errors="replace")[-300:])
+    dati = os.path.join(prefisso, "share")
+    if not os.path.exists(os.path.join(dati, "mime", "mime.cache")):
+        raise Fallito("the per-user install left no MIME cache: a double click would not know "
+                      "a .vd4 is a card")
+    return prefisso, dati
+
+
+def avvio_doppio_clic(cartella):
+    for programma in ("xdg-open", "mimetype"):
+        if not shutil.which(programma):
+            raise Saltato("manca %s (xdg-utils, libfile-mimeinfo-perl)" % programma)
+    prefisso, dati = installazione(cartella)
+    scheda = os.path.join(cartella, "a card with spaces.vd4")
+    shutil.copy(ARGOMENTI.scheda, scheda)
+    binario = os.path.join(prefisso, "bin", "vendrisa")
+    ambiente = {"PATH": os.path.join(prefisso, "bin") + ":/usr/bin:/bin",
+                "XDG_DATA_HOME": dati, "XDG_DATA_DIRS": "/usr/share",
+                "XDG_CURRENT_DESKTOP": "X-Generic", "DESKTOP_SESSION": None,
+                "XDG_CONFIG_DIRS": os.path.join(cartella, "vuota")}
+    try:
+        return s.Editor(binario, cartella, True, comando=["xdg-open", scheda],
+                        ambiente=ambiente, titolo="Vendrisa 4.0  - a card with spaces.vd4")
+    except Fallito as e:
+        raise Fallito("a double click on \"a card with spaces.vd4\" (xdg-open): %s" % e)
+
+
+def caso_doppio_clic(ed):
+    """The card opened by xdg-open, as a file manager's double click does: the about box came
+    first (the harness closed it), then the card's caption and its fields."""
+    if os.path.realpath("/proc/%d/exe" % ed.pid) != ed.binario:
+        raise Fallito("the double click started another program than the installed editor")
+    prima_della_scheda(ed, "a double click on the card")
+    campi_esempio(ed, "after a double click on \"a card with spaces.vd4\"")
+
+
+def avvio_argomento(cartella):
+    scheda = os.path.join(cartella, "la mia scheda.vd4")
+    shutil.copy(ARGOMENTI.scheda, scheda)
+    return s.Editor(ARGOMENTI.vendrisa, cartella, True, argomenti=[scheda],
+                    titolo="Vendrisa 4.0  - la mia scheda.vd4")
+
+
+def caso_argomento(ed):
+    prima_della_scheda(ed, "vendrisa \"la mia scheda.vd4\"")
+    campi_esempio(ed, "after vendrisa \"la mia scheda.vd4\"")
+
+
+def avvio_non_scheda(cartella):
+    falso = os.path.join(cartella, "appunti.vd4")
+    with open(falso, "wb") as f:
+        f.write(b"Lista della spesa\r\npane, latte\r\n")
+    return s.Editor(ARGOMENTI.vendrisa, cartella, True, argomenti=[falso], titolo=None)
+
+
+def caso_non_scheda(ed):
+    """vendrisa FILE on a file that is no card: the message of Apri, then an empty card."""
+    box = attendi(lambda: ed.finestra("ERRORE in Apri"))
+    if not box:
+        raise Fallito("vendrisa appunti.vd4 (not a card) showed no \"ERRORE in Apri\" message "
+                      "(the program showed %s)" % [w.name for w in ed.finestre()])
+    testi = [n.name for n in s.discendenti(box, lambda n: s.ruolo(n) == "label")]
+    if "Errore nel formato del file letto, lettura annullata" not in testi:
+        raise Fallito("the message on a file that is no card read %r" % testi)
+    tasto("Return")
+    richiedi(lambda: not ed.finestra("ERRORE in Apri"), "Enter did not close the message")
+    principale = richiedi(lambda: ed.finestra(s.TITOLO_NUOVO, ruoli=("frame",)),
+                          "after the message the window did not show an empty card")
+    ed.principale = principale
+    ed._indicizza()
+    if ed.testo_campo("ENomes") or ed.modificato():
+        raise Fallito("after the message on a file that is no card the window was not empty")
+
+
+def finestra_x(pid, nome):
+    """(left, top, right, bottom) on the screen of the program's window titled nome, the
+    window manager's frame included; None while it is not mapped and framed."""
+    from Xlib import display as xdisplay, X
+    d = xdisplay.Display()
+    try:
+        radice = d.screen().root
+        elenco = radice.get_full_property(d.intern_atom("_NET_CLIENT_LIST"), 0)
+        for id_ in elenco.value if elenco else []:
+            w = d.create_resource_object("window", id_)
+            p = w.get_full_property(d.intern_atom("_NET_WM_PID"), 0)
+            if not p or p.value[0] != pid or (w.get_wm_name() or "") != nome:
+                continue
+            cornice = w.get_full_property(d.intern_atom("_NET_FRAME_EXTENTS"), 0)
+            if not cornice or w.get_attributes().map_state != X.IsViewable:
+                return None
+            sinistra, destra, sopra, sotto = cornice.value
+            g = w.get_geometry()
+            origine = w.translate_coords(radice, 0, 0)
+            x, y = -origine.x, -origine.y
+            return (x - sinistra, y - sopra, x + g.width + destra, y + g.height + sotto)
+        return None
+    finally:
+        d.close()
+
+
+def caso_aiuto_sullo_schermo(ed):
+    """Aiuto > Aiuto... opens the help window wholly on the screen, frame included."""
+    scegli(ed, "Aiuto", "Aiuto...", "alt")
+    aiuto = richiedi(lambda: ed.altre_finestre(), "Aiuto... opened no help window")[0]
+    nome = aiuto.name
+    bordi = richiedi(lambda: finestra_x(ed.pid, nome),
+                     "the window manager never framed the help window %r" % nome)
+    # Placement may follow the frame by a moment: two equal readings in a row are the answer.
+    ultima = [bordi]
+
+    def ferma():
+        ora = finestra_x(ed.pid, nome)
+        uguale = ora == ultima[0]
+        ultima[0] = ora
+        return uguale and ora
+    bordi = richiedi(ferma, "the help window kept moving")
+    sinistra, sopra, destra, sotto = bordi
+    fuori = []
+    if sinistra < 0:
+        fuori.append("its left edge %d pixels beyond the screen" % -sinistra)
+    if sopra < 0:
+        fuori.append("its title bar %d pixels above the screen" % -sopra)
+    if destra > SCHERMO[0]:
+        fuori.append("its right edge %d pixels beyond the screen" % (destra - SCHERMO[0]))
+    if sotto > SCHERMO[1]:
+        fuori.append("its bottom %d pixels below the %d-pixel screen" % (
+            sotto - SCHERMO[1], SCHERMO[1]))
+    if fuori:
+        raise Fallito("the help window opened with %s (frame %s)" % (", ".join(fuori), bordi))
+
+
+def avvio_lang_c(cartella):
+    os.makedirs(os.path.join(cartella, "Compiti"))
+    shutil.copy(ARGOMENTI.scheda, os.path.join(cartella, "esempio.vd4"))
+    os.utime(os.path.join(cartella, "esempio.vd4"), (1735732800, 1735732800))  # 1 Jan 2025
+    return s.Editor(ARGOMENTI.vendrisa, cartella, True, ambiente={
+        "LC_ALL": None, "LANG": "C", "LANGUAGE": None, "LC_MESSAGES": None, "LC_TIME": None,
+        "LC_NUMERIC": None, "LC_CTYPE": None})
+
+
+def caso_lang_c(ed):
+    """With LANG=C the open dialog speaks Italian: folder type, sizes, dates and buttons."""
+    ed.clic_su(ed.pulsanti["Apri"])
+    d = finestra_nuova(ed, "Apri scheda di documentazione", "Apri opened no file dialog")
+    richiedi(lambda: any("fuoco" in s.stati(n) for n in s.discendenti(
+        d, lambda n: s.ruolo(n) in ("text", "combo box", "entry"))),
+        "the file dialog had no field for the name under the caret")
+    tasto("ctrl+a")
+    scrivi(ed.cartella + "/")
+    tasto("Return")
+
+    def celle():
+        return [n.name for n in s.discendenti(d, lambda n: s.ruolo(n) in (
+            "table cell", "list item", "tree item"))]
+    righe = richiedi(lambda: "Compiti" in celle() and "esempio.vd4" in celle() and celle(),
+                     "the file dialog did not list the folder's contents")
+    pulsanti = {n.name for n in s.discendenti(d, lambda n: s.ruolo(n) == "push button")}
+    inglese = [c for c in righe if c in ("Folder", "File Folder") or "bytes" in c or
+               c.endswith((" AM", " PM"))]
+    if inglese:
+        raise Fallito("with LANG=C the open dialog listed %s in English" % inglese)
+    for attesa in ("Cartella",):
+        if attesa not in righe:
+            raise Fallito("with LANG=C the open dialog called the folder %r, not \"Cartella\"" %
+                          [c for c in righe if c not in ("Compiti", "esempio.vd4")])
+    mancano = [b for b in ("Apri", "Annulla") if not any(
+        p.replace("&", "") == b for p in pulsanti)]
+    if mancano:
+        raise Fallito("with LANG=C the open dialog had no button %s (it had %s)" % (
+            "/".join(mancano), sorted(pulsanti)))
+    # The card's row: its size and date as Italian writes them.
+    dopo = righe[righe.index("esempio.vd4"):]
+    data = time.strftime("%d/%m/%y %H:%M", time.localtime(1735732800))
+    if "907 byte" not in dopo[:4] or data not in dopo[:4]:
+        raise Fallito("with LANG=C the open dialog showed esempio.vd4 as %s, not with "
+                      "\"907 byte\" and the date %s" % (dopo[:4], data))
+    tasto("Escape")
+
+
+def dizionario_italiano():
+    cartelle = [os.path.join(c, "hunspell") for c in
+                (os.environ.get("XDG_DATA_DIRS") or "/usr/local/share:/usr/share").split(":")]
+    return any(f.startswith("it_") and f.endswith(".dic") for c in cartelle
+               if os.path.isdir(c) for f in os.listdir(c))
+
+
+def pixel_rossi(x, y, w, h):
+    """How many pixels of the screen's rectangle are red, as a spelling underline is (its
+    wave is antialiased: pale reds count too)."""
+    from Xlib import display as xdisplay, X
+    d = xdisplay.Display()
+    try:
+        img = d.screen().root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF)
+    finally:
+        d.close()
+    dati = img.data
+    return sum(1 for i in range(0, len(dati) - 3, 4)
+               if dati[i + 2] - max(dati[i + 1], dati[i]) > 80)
+
+
+def sotto_parola(ed, campo, inizio, fine):
+    """The red pixels in the band from the middle of the word's letters to just below them."""
+    pyatspi = s._atspi()
+    t = ed.campi[campo].queryText()
+    x, y, w, h = t.getRangeExtents(inizio, fine, pyatspi.DESKTOP_COORDS)
+    if w <= 0 or h <= 0:
+        x0, y0, w0, h0 = t.getCharacterExtents(inizio, pyatspi.DESKTOP_COORDS)
+        x1, y1, w1, h1 = t.getCharacterExtents(fine - 1, pyatspi.DESKTOP_COORDS)
+        x, y, w, h = x0, y0, x1 + w1 - x0, h0
+    return pixel_rossi(x, y + h // 2, w, h // 2 + 4), (x, y, w, h)
+
+
+def caso_ortografia_menu(ed):
+    """A misspelt word typed into a memo is underlined in red (read from the screen: the
+    underline is drawn, not a property of the text a screen reader gets), and the first
+    suggestion of its context menu, chosen by keyboard, corrects it."""
+    if not dizionario_italiano():
+        raise Saltato("nessun dizionario italiano di Hunspell (pacchetto hunspell-it)")
+    ed.vai_a_pagina("2.1 Descrizione generale")
+    ed.entra("MDescriz")
+    scrivi("Una esperienzza ")
+    richiedi(lambda: ed.testo_campo("MDescriz") == "Una esperienzza ",
+             "typing into the description showed %r" % ed.testo_campo("MDescriz"))
+    mx, my, mw, mh = s.estensione(ed.campi["MDescriz"])
+    s.muovi(mx + mw - 5, my + mh - 5)  # the pointer off the word
+    rosso = attendi(lambda: sotto_parola(ed, "MDescriz", 4, 15)[0] > 5 and
+                    sotto_parola(ed, "MDescriz", 4, 15), 3)
+    if not rosso:
+        raise Fallito("the misspelt word \"esperienzza\" was not underlined in red (%d red "
+                      "pixels under it at %s)" % sotto_parola(ed, "MDescriz", 4, 15))
+    buono = sotto_parola(ed, "MDescriz", 0, 3)[0]
+    if buono:
+        raise Fallito("the correct word \"Una\" was underlined too (%d red pixels)" % buono)
+    _, (x, y, w, h) = rosso
+    prima = s.menu_a_comparsa()
+    clic(x + w // 2, y + h // 2, 3)
+    # Qt keeps pop-up menus out of the accessibility tree: the X server shows it instead.
+    richiedi(lambda: s.menu_a_comparsa() > prima,
+             "a right click on \"esperienzza\" opened no context menu")
+    tasto("Down")  # the first entry: the best suggestion
+    tasto("Return")
+    richiedi(lambda: s.menu_a_comparsa() == prima,
+             "the context menu stayed open after its first entry was chosen")
+    atteso = "Una esperienza "
+    if not attendi(lambda: ed.testo_campo("MDescriz") == atteso, 3):
+        raise Fallito("choosing the first entry of the context menu on \"esperienzza\" left "
+                      "the description reading %r instead of %r" % (
+                          ed.testo_campo("MDescriz"), atteso))
+    richiedi(ed.modificato, "after the correction MOD did not show")
+    if not attendi(lambda: sotto_parola(ed, "MDescriz", 4, 14)[0] == 0, 3):
+        raise Fallito("the corrected word \"esperienza\" was still underlined")
+
+
+def avvio_scheda_errori(cartella):
+    with open(ARGOMENTI.scheda, "rb") as f:
+        dati = f.read()
+    sbagliata = dati.replace(b"Gli alunni hanno scritto", b"Gli alunnni hano scrito")
+    if sbagliata == dati:
+        raise RuntimeError("la scheda di esempio non ha la frase da sbagliare")
+    percorso = os.path.join(cartella, "errori.vd4")
+    with open(percorso, "wb") as f:
+        f.write(sbagliata)
+    return s.Editor(ARGOMENTI.vendrisa, cartella, True, argomenti=[percorso],
+                    titolo="Vendrisa 4.0  - errori.vd4")
+
+
+def caso_scheda_errori(ed):
+    """A card whose description has misspelt words opens underlined and unchanged."""
+    if not dizionario_italiano():
+        raise Saltato("nessun dizionario italiano di Hunspell (pacchetto hunspell-it)")
+    ed.vai_a_pagina("2.1 Descrizione generale")
+    testo = ed.testo_campo("MDescriz")
+    inizio = testo.find("alunnni")
+    if inizio < 0:
+        raise Fallito("the description of errori.vd4 read %r" % testo[:60])
+    rosso = attendi(lambda: sotto_parola(ed, "MDescriz", inizio, inizio + 7)[0] > 5 and
+                    sotto_parola(ed, "MDescriz", inizio, inizio + 7), 3)
+    if not rosso:
+        raise Fallito("the misspelt \"alunnni\" of the opened card was not underlined")
+    if attendi(ed.modificato, 1):
+        raise Fallito("opening a card with misspelt words showed MOD: the spell check changed "
+                      "the card")
+    # Only the user's choice changes the card.
+    _, (x, y, w, h) = rosso
+    prima = s.menu_a_comparsa()
+    clic(x + w // 2, y + h // 2, 3)
+    richiedi(lambda: s.menu_a_comparsa() > prima,
+             "a right click on \"alunnni\" opened no context menu")
+    tasto("Down")
+    tasto("Return")
+    richiedi(lambda: ed.testo_campo("MDescriz").startswith("Gli alunni hano"),
+             "choosing the first suggestion for \"alunnni\" left the description reading %r" %
+             ed.testo_campo("MDescriz")[:30])
+    richiedi(ed.modificato, "correcting a word from the context menu did not show MOD")
+
+
 # ------------------------------------------------------------------------------ the table
 
 # (name, group, with a window manager, run)
 CASI = []
 
 
-def riga(nome, gruppo, corsa, con_wm=True):
-    CASI.append((nome, gruppo, con_wm, corsa))
+def riga(nome, gruppo, corsa, con_wm=True, avvio=None):
+    """avvio(folder) starts the program another way than with no arguments."""
+    CASI.append((nome, gruppo, con_wm, corsa, avvio))
 
 
 for focus in ("none", "line", "masked-complete", "masked-incomplete", "combo", "memo"):
@@ -851,6 +1180,17 @@ for quale in ("toolbar-names", "combo-keeps-label", "typed-arrow-said"):
     riga("what the user is told: " + quale, "file", caso_segnalazione(quale))
 for azione in ("first-click-enables", "menus-mouse", "menus-alt", "esci-changed"):
     riga("no window manager: " + azione, "senza-wm", caso_senza_wm(azione), con_wm=False)
+riga("double click on a card (xdg-open, per-user install)", "scrivania", caso_doppio_clic,
+     avvio=avvio_doppio_clic)
+riga("vendrisa FILE opens the card", "scrivania", caso_argomento, avvio=avvio_argomento)
+riga("vendrisa FILE on a file that is no card", "scrivania", caso_non_scheda,
+     avvio=avvio_non_scheda)
+riga("LANG=C: the open dialog in Italian", "scrivania", caso_lang_c, avvio=avvio_lang_c)
+riga("help window wholly on the screen", "scrivania", caso_aiuto_sullo_schermo)
+riga("spelling: misspelt word underlined, corrected from the menu", "ortografia",
+     caso_ortografia_menu)
+riga("spelling: a card with misspelt words opens unchanged", "ortografia", caso_scheda_errori,
+     avvio=avvio_scheda_errori)
 
 
 # ----------------------------------------------------------------------------- running
@@ -863,10 +1203,11 @@ def main():
     p.add_argument("--vendrisa", required=True)
     p.add_argument("--sorgente", required=True)
     p.add_argument("--scheda", required=True)
+    p.add_argument("--build", default=".", help="the build folder, for a per-user install")
     p.add_argument("--solo", default="")
     p.add_argument("--elenco", action="store_true")
     ARGOMENTI = p.parse_args()
-    for nome in ("vendrisa", "sorgente", "scheda"):
+    for nome in ("vendrisa", "sorgente", "scheda", "build"):
         setattr(ARGOMENTI, nome, os.path.abspath(getattr(ARGOMENTI, nome)))
     casi = [c for c in CASI if c[1] == ARGOMENTI.gruppo and ARGOMENTI.solo in c[0]]
     if ARGOMENTI.elenco:
@@ -881,14 +1222,17 @@ def main():
     falliti = []
     inizio = time.monotonic()
     try:
-        for nome, _, _, corsa in casi:
+        for nome, _, _, corsa, avvio in casi:
             cartella = tempfile.mkdtemp(prefix="caso-", dir=sessione.cartella)
             t0 = time.monotonic()
             ed = None
             try:
-                ed = s.Editor(ARGOMENTI.vendrisa, cartella, con_wm)
+                ed = avvio(cartella) if avvio else s.Editor(ARGOMENTI.vendrisa, cartella,
+                                                             con_wm)
                 corsa(ed)
                 esito = "ok"
+            except Saltato as e:
+                esito = "SALTATO: %s" % e
             except Fallito as e:
                 esito = "FAILED: %s" % e
                 falliti.append((nome, str(e)))

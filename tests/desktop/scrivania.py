@@ -342,10 +342,18 @@ TITOLO_NUOVO = "Vendrisa 4.0 - Documentazione esperienze"
 class Editor:
     """The real program in a folder of its own, with the window's parts found once."""
 
-    def __init__(self, binario, cartella, con_wm):
+    def __init__(self, binario, cartella, con_wm, argomenti=(), comando=None, ambiente=None,
+                 titolo=TITOLO_NUOVO):
+        """argomenti follow the program's name; comando starts it another way (xdg-open) and
+        the window is then the one of the process running binario; ambiente changes the
+        environment (None removes a variable); titolo is the caption the main window shows
+        once the about box is closed, None to stop there."""
         self.cartella = cartella
         self.con_wm = con_wm
+        self.binario = os.path.realpath(binario)
+        self.tramite = comando is not None
         casa = os.path.join(cartella, "casa")
+        cambi = ambiente
         ambiente = dict(os.environ)
         for nome, sotto in (("HOME", ""), ("XDG_CONFIG_HOME", ".config"),
                             ("XDG_DATA_HOME", ".local/share"), ("XDG_CACHE_HOME", ".cache"),
@@ -359,15 +367,28 @@ class Editor:
                           "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"):
             ambiente.pop(variabile, None)
         ambiente["LC_ALL"] = "C.UTF-8"
+        for nome, valore in (cambi or {}).items():
+            if valore is None:
+                ambiente.pop(nome, None)
+            else:
+                ambiente[nome] = valore
         self.uscita_errori = open(os.path.join(cartella, "stderr.txt"), "wb")
-        self.processo = subprocess.Popen([binario], cwd=cartella, env=ambiente,
-                                         stdout=self.uscita_errori, stderr=self.uscita_errori)
+        self.processo = subprocess.Popen(comando or [binario, *argomenti], cwd=cartella,
+                                         env=ambiente, stdout=self.uscita_errori,
+                                         stderr=self.uscita_errori)
+        self.pid = None
         self.app = richiedi(self._trova_app, "the program did not appear on the desktop")
         richiedi(lambda: self.finestra("Informazioni su..."), "no about box at start")
+        # What showed with the about box: the start-up order is about box, then the card.
+        self.con_informazioni = [w.name for w in self.finestre()]
+        self.principale = None
         tasto("Return")
+        if titolo is None:
+            return
         self.principale = richiedi(
-            lambda: self.finestra(TITOLO_NUOVO, ruoli=("frame",)),
-            "the main window did not show after the about box was closed")
+            lambda: self.finestra(titolo, ruoli=("frame",)),
+            "the main window did not show the caption %r after the about box was closed" %
+            titolo)
         self._indicizza()
         if con_wm:
             richiedi(lambda: "finestra_attiva" in stati(self.principale),
@@ -376,9 +397,17 @@ class Editor:
     def _trova_app(self):
         pyatspi = _atspi()
         for a in figli(pyatspi.Registry.getDesktop(0)):
-            if a.get_process_id() == self.processo.pid:
+            pid = a.get_process_id()
+            if pid == self.processo.pid or self.tramite and self._esegue_binario(pid):
+                self.pid = pid
                 return a
         return None
+
+    def _esegue_binario(self, pid):
+        try:
+            return os.path.realpath("/proc/%d/exe" % pid) == self.binario
+        except OSError:
+            return False
 
     def finestre(self):
         """The program's top-level windows on the screen."""
@@ -480,6 +509,8 @@ class Editor:
             return None
 
     def vivo(self):
+        if self.pid not in (None, self.processo.pid):
+            return self._esegue_binario(self.pid)
         return self.processo.poll() is None
 
     # -- acting
@@ -505,7 +536,9 @@ class Editor:
         richiedi(lambda: self.pagina() == pagina, "page %s did not show" % pagina)
 
     def chiudi(self):
-        if self.vivo():
+        if self.pid not in (None, self.processo.pid) and self._esegue_binario(self.pid):
+            os.kill(self.pid, 9)  # started by xdg-open, not a child of ours
+        if self.processo.poll() is None:
             self.processo.kill()
-            self.processo.wait()
+        self.processo.wait()
         self.uscita_errori.close()

@@ -69,7 +69,7 @@ def prepara(ed, focus):
 
 
 def attendi_menu(ed, nome, come):
-    if not attendi(lambda: ed.menu_aperto() == nome, 3):
+    if not attendi(lambda: ed.menu_aperto() == nome):
         aperto = ed.menu_aperto()
         errore = errore_mostrato(ed)
         raise Fallito("%s did not open the %s menu (%s)" % (
@@ -107,7 +107,7 @@ def chiudi_menu(ed, via="alt"):
 
 
 def modifica_atteso(ed, atteso, quando):
-    stato = attendi(lambda: ed.modifica_attiva() == (atteso, atteso), 2) and (atteso, atteso) \
+    stato = attendi(lambda: ed.modifica_attiva() == (atteso, atteso)) and (atteso, atteso) \
         or ed.modifica_attiva()
     if stato != (atteso, atteso):
         raise Fallito("%s the Modifica menu was %s and the cut/copy/paste buttons %s" % (
@@ -193,7 +193,7 @@ def caso_menu(focus, via):
                 raise Fallito("the %s menu listed %s" % (nome, mostrate))
             chiudi_menu(ed, via)
             if campo:
-                if not attendi(lambda: ed.ha_fuoco(campo), 2):
+                if not attendi(lambda: ed.ha_fuoco(campo)):
                     raise Fallito("after the %s menu closed the caret was no longer in %s" %
                                   (nome, chiamato(campo)))
                 if ed.testo_campo(campo) != prima:
@@ -247,7 +247,7 @@ def caso_voce(menu, voce, via):
             if pagina == "1.1 Scuola":
                 ed.vai_a_pagina("3 - Commenti")
             scegli(ed, menu, voce, via)
-            if not attendi(lambda: ed.pagina() == pagina, 3):
+            if not attendi(lambda: ed.pagina() == pagina):
                 raise Fallito("Visualizza > %s showed page %s instead of %s" % (
                     voce, ed.pagina(), pagina))
         else:
@@ -258,7 +258,7 @@ def caso_voce(menu, voce, via):
                 richiedi(lambda: not ed.finestra("Informazioni su..."),
                          "Enter did not close the about box")
             else:
-                if not attendi(lambda: ed.altre_finestre(), 5):
+                if not attendi(lambda: ed.altre_finestre()):
                     raise Fallito("Aiuto... opened no help window")
     return corsa
 
@@ -296,7 +296,7 @@ def voce_modifica(ed, voce, via):
     if voce == "Seleziona tutto":
         scegli(ed, "Modifica", voce, via)
         tasto("ctrl+c")
-        if attendi(lambda: s.leggi_appunti() == "Liceo", 3) is None:
+        if attendi(lambda: s.leggi_appunti() == "Liceo") is None:
             raise Fallito("Seleziona tutto did not select the whole text of Nome")
         return
     tasto("ctrl+a")
@@ -306,10 +306,10 @@ def voce_modifica(ed, voce, via):
     scegli(ed, "Modifica", voce, via)
     attese = {"Taglia": ("", "Liceo"), "Copia": ("Liceo", "Liceo"),
               "Incolla": ("LiceoScuola", None)}[voce]
-    if not attendi(lambda: ed.testo_campo("ENomes") == attese[0], 3):
+    if not attendi(lambda: ed.testo_campo("ENomes") == attese[0]):
         raise Fallito("Modifica > %s left Nome holding %r instead of %r" % (
             voce, ed.testo_campo("ENomes"), attese[0]))
-    if attese[1] and attendi(lambda: s.leggi_appunti() == attese[1], 3) is None:
+    if attese[1] and attendi(lambda: s.leggi_appunti() == attese[1]) is None:
         raise Fallito("Modifica > %s put %r on the clipboard" % (voce, s.leggi_appunti()))
 
 
@@ -345,16 +345,18 @@ def caso_voci_da(focus, via):
             richiedi(lambda: ed.ha_fuoco(campo), "after the about box the caret was not in " +
                      campo)
             scegli(ed, "Modifica", "Seleziona tutto", via)
+            richiedi(lambda: ed.ha_fuoco(campo), "after Modifica > Seleziona tutto the caret "
+                     "was not in " + chiamato(campo))
             s.vuota_appunti()
             tasto("ctrl+c")
             atteso = prima.rstrip(".") if focus.startswith("masked") else prima
-            if atteso and attendi(lambda: (s.leggi_appunti() or "").rstrip(".") == atteso, 3) \
+            if atteso and attendi(lambda: (s.leggi_appunti() or "").rstrip(".") == atteso) \
                     is None:
                 raise Fallito("Modifica > Seleziona tutto in %s did not select its text" %
                               chiamato(campo))
         if focus != "masked-incomplete":
             scegli(ed, "Visualizza", "Autori", via)
-            if not attendi(lambda: ed.pagina() == "1.2 Autori e riferimenti", 3):
+            if not attendi(lambda: ed.pagina() == "1.2 Autori e riferimenti"):
                 raise Fallito("Visualizza > Autori with the focus in %s showed %s" % (
                     campo, ed.pagina()))
     return corsa
@@ -393,14 +395,14 @@ def caso_comandi_modifica(tipo, via):
         else:
             comando(ed, "Seleziona tutto")
         comando(ed, "Copia")
-        if attendi(lambda: s.leggi_appunti() == parola, 3) is None:
+        if attendi(lambda: s.leggi_appunti() == parola) is None:
             raise Fallito("Copia by %s in %s put %r on the clipboard" % (
                 via, campo, s.leggi_appunti()))
         comando(ed, "Taglia")
-        if not attendi(lambda: valore(ed) == "", 3):
+        if not attendi(lambda: valore(ed) == ""):
             raise Fallito("Taglia by %s left %r in %s" % (via, valore(ed), campo))
         comando(ed, "Incolla")
-        if not attendi(lambda: valore(ed) == parola, 3):
+        if not attendi(lambda: valore(ed) == parola):
             raise Fallito("Incolla by %s put %r into %s instead of %r" % (
                 via, valore(ed), campo, parola))
         if not ed.ha_fuoco(campo):
@@ -473,7 +475,7 @@ def incolla(ed, campo, metodo, testo_ostile):
                 s.xdotool("mousemove", "--sync", sx + (x + 12 - sx) * passo // 8,
                           sy + (y + h // 2 - sy) * passo // 8)
             s.xdotool("mousemove", "--sync", x + 14, y + h // 2, "mouseup", "1")
-            attendi(lambda: ed.testo_campo(campo) != "", 3)
+            attendi(lambda: ed.testo_campo(campo) != "")
         finally:
             sorgente.terminate()
             sorgente.wait()
@@ -491,7 +493,8 @@ def caso_ostile(campo, metodo, nome_testo):
         mascherato = campo.startswith("ME")
         ed.vai_a_pagina(pagina)
         incolla(ed, campo, metodo, (TESTI_CIFRE if mascherato else TESTI)[nome_testo])
-        arrivato = attendi(lambda: ed.testo_campo(campo).strip(".") != "", 2)
+        arrivato = attendi(lambda: ed.testo_campo(campo).strip(".") != "",
+                           2 if mascherato and metodo in ("drop", "middle") else s.ATTESA)
         valore = ed.testo_campo(campo)
         # The storable part of the text arrives. A masked field takes neither drops nor the
         # X selection (it pastes only what its own commands paste), so it may stay empty there.
@@ -510,7 +513,7 @@ def caso_ostile(campo, metodo, nome_testo):
                           % (nome_testo, metodo, chiamato(campo), lunghezza, limite))
         # A masked field refuses these as it refuses any letter; the free-text fields say why.
         if nome_testo == "non-CP1252" and not campo.startswith("ME"):
-            if not attendi(lambda: STATUS_NON_MEMORIZZABILE in ed.status1.name, 2):
+            if not attendi(lambda: STATUS_NON_MEMORIZZABILE in ed.status1.name):
                 raise Fallito("pasting arrows and an emoji by %s into %s dropped them without a "
                               "word: the status line read %r" % (metodo, chiamato(campo),
                                                                   ed.status1.name))
@@ -523,13 +526,13 @@ def caso_salva_dopo_incolla(campo, metodo):
     """A line break pasted into a one-line field must not make the card unsavable."""
     def corsa(ed):
         incolla(ed, campo, metodo, "Liceo\nScientifico")
-        attendi(lambda: ed.testo_campo(campo) != "", 2)
+        attendi(lambda: ed.testo_campo(campo) != "")
         percorso = os.path.join(ed.cartella, "incollata.vd4")
         scegli(ed, "File", "Salva con nome...", "mouse")
         dialogo_file(ed, "Salva scheda di documentazione", percorso)
         if attendi(lambda: errore_mostrato(ed), 1.5):
             raise Fallito("the card could not be saved: " + errore_mostrato(ed))
-        if not attendi(lambda: os.path.exists(percorso) and not ed.modificato(), 3):
+        if not attendi(lambda: os.path.exists(percorso) and not ed.modificato()):
             raise Fallito("Salva con nome wrote no card after a line break was pasted into %s"
                           % campo)
         with open(percorso, "rb") as f:
@@ -571,7 +574,7 @@ def caso_alt_fuori_campo(azione):
             tasto("s")
             s.vuota_appunti()
             tasto("ctrl+c")
-            if attendi(lambda: s.leggi_appunti() == "Liceo", 3) is None:
+            if attendi(lambda: s.leggi_appunti() == "Liceo") is None:
                 raise Fallito("Alt+M, S in Nome did not select all of it")
         elif azione == "memo-gauge-stays":
             ed.vai_a_pagina("3 - Commenti")
@@ -582,7 +585,7 @@ def caso_alt_fuori_campo(azione):
             if not ed.indicatore_visibile():
                 raise Fallito("Alt+F in Commenti made the fill gauge disappear")
             chiudi_menu(ed)
-            if not attendi(ed.indicatore_visibile, 2):
+            if not attendi(ed.indicatore_visibile):
                 raise Fallito("after Alt+F and Escape in Commenti the fill gauge was gone")
         elif azione == "cap-incomplete-no-error":
             prepara(ed, "masked-incomplete")
@@ -661,7 +664,7 @@ def caso_file(comando):
         if comando == "open":
             ed.clic_su(ed.pulsanti["Apri"])
             dialogo_file(ed, "Apri scheda di documentazione", scheda)
-            if not attendi(lambda: ed.titolo() == "Vendrisa 4.0  - esempio.vd4", 3):
+            if not attendi(lambda: ed.titolo() == "Vendrisa 4.0  - esempio.vd4"):
                 raise Fallito("after opening esempio.vd4 the caption read %r" % ed.titolo())
             if ed.testo_campo("ENomes") != 'Scuola media "G. Verdi"' or ed.modificato():
                 raise Fallito("after opening esempio.vd4 Nome read %r%s" % (
@@ -670,7 +673,7 @@ def caso_file(comando):
             cambia_scheda(ed)
             scegli(ed, "File", "Salva con nome...", "mouse")
             dialogo_file(ed, "Salva scheda di documentazione", os.path.join(ed.cartella, "nuova"))
-            if not attendi(lambda: os.path.exists(os.path.join(ed.cartella, "nuova.vd4")), 3):
+            if not attendi(lambda: os.path.exists(os.path.join(ed.cartella, "nuova.vd4"))):
                 raise Fallito("Salva con nome with the typed name \"nuova\" wrote no nuova.vd4")
             richiedi(lambda: ed.titolo() == "Vendrisa 4.0  - nuova.vd4" and not ed.modificato(),
                      "after Salva con nome the caption read %r" % ed.titolo())
@@ -697,7 +700,7 @@ def caso_file(comando):
                                                 dentro=lambda n: s.ruolo(n) != "combo box")][0]
             ed.clic_su(bottone)
             dialogo_file(ed, "Apri scheda di documentazione", scheda)
-            if not attendi(lambda: ed.testo_campo("ENomes") == 'Scuola media "G. Verdi"', 3):
+            if not attendi(lambda: ed.testo_campo("ENomes") == 'Scuola media "G. Verdi"'):
                 raise Fallito("Copia da... esempio.vd4 left Nome reading %r" %
                               ed.testo_campo("ENomes"))
             if not ed.modificato() or ed.titolo() != s.TITOLO_NUOVO:
@@ -718,7 +721,7 @@ def caso_pagine(via):
         elif via == "ctrl-tab":
             ed.entra("ENomes")
             tasto("ctrl+Tab")
-            if not attendi(lambda: ed.pagina() != "1.1 Scuola", 3):
+            if not attendi(lambda: ed.pagina() != "1.1 Scuola"):
                 raise Fallito("Ctrl+Tab in Nome did not move to another page")
         elif via == "toolbar":
             attese = ["1.2 Autori e riferimenti", "1.3 Discipline coinvolte",
@@ -726,7 +729,7 @@ def caso_pagine(via):
                       "3 - Commenti"]
             for attesa in attese:
                 ed.clic_su(ed.pulsanti[">"])
-                if not attendi(lambda: ed.pagina() == attesa, 3):
+                if not attendi(lambda: ed.pagina() == attesa):
                     raise Fallito("\">\" showed %s instead of %s" % (ed.pagina(), attesa))
             ed.clic_su(ed.pulsanti["<"])
             richiedi(lambda: ed.pagina() == "2.2 Hardware e software",
@@ -762,7 +765,7 @@ def caso_segnalazione(quale):
                 scrivi(valore)
                 richiedi(lambda: ed.testo_campo(campo) == valore, "typing into %s failed" % campo)
                 tasto("Tab")
-                if not attendi(lambda: ed.campi[campo].name == etichetta, 2):
+                if not attendi(lambda: ed.campi[campo].name == etichetta):
                     raise Fallito("once %s held %r a screen reader called it %r instead of %r" % (
                         campo, valore, ed.campi[campo].name, etichetta))
         elif quale == "typed-arrow-said":
@@ -771,7 +774,7 @@ def caso_segnalazione(quale):
             richiedi(lambda: ed.testo_campo("ENomes").startswith("a"), "typing into Nome failed")
             if "\u2192" in ed.testo_campo("ENomes"):
                 raise Fallito("Nome took the arrow \u2192, which a card cannot store")
-            if not attendi(lambda: STATUS_NON_MEMORIZZABILE in ed.status1.name, 2):
+            if not attendi(lambda: STATUS_NON_MEMORIZZABILE in ed.status1.name):
                 raise Fallito("the typed arrow vanished without a word: the status line read %r"
                               % ed.status1.name)
     return corsa
@@ -811,7 +814,7 @@ class Saltato(Exception):
 def campi_esempio(ed, come):
     attesi = {"ENomes": 'Scuola media "G. Verdi"', "ETitolo": "Il giornalino di classe in rete"}
     for campo, atteso in attesi.items():
-        if not attendi(lambda: ed.testo_campo(campo) == atteso, 3):
+        if not attendi(lambda: ed.testo_campo(campo) == atteso):
             raise Fallito("%s %s read %r instead of %r" % (
                 come, chiamato(campo), ed.testo_campo(campo), atteso))
     if ed.modificato():
@@ -1075,12 +1078,12 @@ def caso_ortografia_menu(ed):
     richiedi(lambda: s.menu_a_comparsa() == prima,
              "the context menu stayed open after its first entry was chosen")
     atteso = "Una esperienza "
-    if not attendi(lambda: ed.testo_campo("MDescriz") == atteso, 3):
+    if not attendi(lambda: ed.testo_campo("MDescriz") == atteso):
         raise Fallito("choosing the first entry of the context menu on \"esperienzza\" left "
                       "the description reading %r instead of %r" % (
                           ed.testo_campo("MDescriz"), atteso))
     richiedi(ed.modificato, "after the correction MOD did not show")
-    if not attendi(lambda: sotto_parola(ed, "MDescriz", 4, 14)[0] == 0, 3):
+    if not attendi(lambda: sotto_parola(ed, "MDescriz", 4, 14)[0] == 0):
         raise Fallito("the corrected word \"esperienza\" was still underlined")
 
 

@@ -666,6 +666,18 @@ def caso_file(comando):
             if ed.testo_campo("ENomes") != 'Scuola media "G. Verdi"' or ed.modificato():
                 raise Fallito("after opening esempio.vd4 Nome read %r%s" % (
                     ed.testo_campo("ENomes"), " and MOD showed" if ed.modificato() else ""))
+        elif comando == "ctrl-s-saves":
+            ed.clic_su(ed.pulsanti["Apri"])
+            dialogo_file(ed, "Apri scheda di documentazione", scheda)
+            if not attendi(lambda: ed.titolo() == "Vendrisa 4.0  - esempio.vd4", 3):
+                raise Fallito("after opening esempio.vd4 the caption read %r" % ed.titolo())
+            cambia_scheda(ed)
+            tasto("ctrl+s")
+            if not attendi(lambda: not ed.modificato(), 3):
+                raise Fallito("Ctrl+S on the named, changed esempio.vd4 left MOD showing")
+            with open(scheda, "rb") as f:
+                if b"Via Po" not in f.read():
+                    raise Fallito("Ctrl+S did not write the typed address into esempio.vd4")
         elif comando == "save-as-no-extension":
             cambia_scheda(ed)
             scegli(ed, "File", "Salva con nome...", "mouse")
@@ -1172,7 +1184,8 @@ for via in ("close-box", "alt-f4", "esci", "sigterm"):
     for risposta in ("Si", "No", "Annulla"):
         riga("close by %s, changed card, answer %s" % (via, risposta), "chiusura",
              caso_chiusura(via, "changed", risposta))
-for comando in ("open", "save-as-no-extension", "save-as-overwrite-cancel", "copy-from"):
+for comando in ("open", "ctrl-s-saves", "save-as-no-extension", "save-as-overwrite-cancel",
+                "copy-from"):
     riga("file dialog: " + comando, "file", caso_file(comando))
 for via in ("tabs", "ctrl-tab", "toolbar", "toolbar-from-memo"):
     riga("pages by " + via, "file", caso_pagine(via))

@@ -191,7 +191,13 @@ void TestImpostazioni::fileIllegibile()
         w.f.Apri1Click();
         QCOMPARE(w.dialoghi.richiesteFile.size(), 1);
         QCOMPARE(w.dialoghi.richiesteFile.first().cartellaIniziale, QStringLiteral("."));
+        QVERIFY(w.mostra());
+        QVERIFY(w.f.close());
     }
+    auto settings = apriSettings();
+    const auto posto = Impostazioni(*settings).postoFinestra();
+    QVERIFY(posto);
+    QCOMPARE(posto->dimensione, QSize(640, 430));
 }
 
 void TestImpostazioni::cartellaRicordataTraUnaVoltaEAltra()

@@ -5,8 +5,10 @@
 
 #include <QEvent>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrinter>
 
 namespace vendrisa
 {
@@ -113,7 +115,7 @@ QString DialoghiQt::nomeFile(QWidget* padre, const OpzioniFile& opzioni)
     return scelti.isEmpty() ? QString() : scelti.first();
 }
 
-void DialoghiQt::ConfiguraDialogoStampa(QPrintDialog& dialogo)
+void DialoghiQt::ConfiguraDialogoStampa(QPrintDialog& dialogo, const QString& fileSuggerito)
 {
     // Printer, its settings and copies; the card is always printed whole.
     auto opzioni = dialogo.options();
@@ -129,12 +131,17 @@ void DialoghiQt::ConfiguraDialogoStampa(QPrintDialog& dialogo)
         w->hide();
         w->installEventFilter(new SempreNascosto(w));
     }
+    // Qt offers print.pdf in the home folder; a file chosen before stays as it is.
+    if (!fileSuggerito.isEmpty() && dialogo.printer()->outputFileName().isEmpty()) {
+        for (auto* nome : dialogo.findChildren<QLineEdit*>(QStringLiteral("filename")))
+            nome->setText(fileSuggerito);
+    }
 }
 
-bool DialoghiQt::stampa(QWidget* padre, QPrinter& stampante)
+bool DialoghiQt::stampa(QWidget* padre, QPrinter& stampante, const QString& fileSuggerito)
 {
     QPrintDialog dialogo(&stampante, padre);
-    ConfiguraDialogoStampa(dialogo);
+    ConfiguraDialogoStampa(dialogo, fileSuggerito);
     return dialogo.exec() == QDialog::Accepted;
 }
 

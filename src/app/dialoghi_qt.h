@@ -21,13 +21,14 @@ public:
     Risposta messaggio(QWidget* padre, const QString& testo, const QString& titolo,
                        Pulsanti pulsanti, Icona icona) override;
     QString nomeFile(QWidget* padre, const OpzioniFile& opzioni) override;
-    bool stampa(QWidget* padre, QPrinter& stampante) override;
+    bool stampa(QWidget* padre, QPrinter& stampante, const QString& fileSuggerito) override;
     void informazioni(QWidget* padre) override;
     void errore(QWidget* padre, const QString& messaggio) override;
 
     // The settings the dialogs are shown with, apart so that they can be checked.
     static void ConfiguraDialogoFile(QFileDialog& dialogo, const OpzioniFile& opzioni);
-    static void ConfiguraDialogoStampa(QPrintDialog& dialogo);
+    static void ConfiguraDialogoStampa(QPrintDialog& dialogo,
+                                       const QString& fileSuggerito = QString());
 
 private:
     TAboutBox* informazioni_ = nullptr;

@@ -9,10 +9,12 @@
 #include "tapplication.h"
 
 #include "editor/immagini.h"
+#include "editor/impostazioni.h"
 #include "editor/suggerimenti.h"
 #include "editor/tmainform.h"
 
 #include <QIcon>
+#include <QSettings>
 
 #include <memory>
 
@@ -69,11 +71,16 @@ int main(int argc, char** argv)
     app.impostaDialoghi(&dialoghi);
     app.impostaAiuto(&aiuto);
 
+    // Under the user's configuration folder, by the organisation and application names.
+    QSettings settings;
+    Impostazioni impostazioni(settings);
+
     TMainForm* finestra = nullptr;
     FinestreProgramma finestre;
     finestre.creaFinestraPrincipale = [&]() -> std::unique_ptr<QWidget> {
         auto f = std::make_unique<TMainForm>(dialoghi, aiuto);
         finestra = f.get();
+        finestra->usaImpostazioni(&impostazioni);
         return f;
     };
     finestre.creaInformazioni = [&] {

@@ -1,6 +1,7 @@
 #include "documento_scheda.h"
 
 #include "card/formato.h"
+#include "impostazioni.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -42,19 +43,27 @@ std::string PercorsoLocale(const QString& nomeFile)
     return percorso;
 }
 
-Dialoghi::OpzioniFile opzioniScheda(const QString& titolo, const QString& nome, bool salva)
+} // namespace
+
+Dialoghi::OpzioniFile DocumentoScheda::opzioniFile(const QString& titolo, const QString& nome,
+                                                   bool salva) const
 {
     Dialoghi::OpzioniFile o;
     o.titolo = titolo;
     o.filtro = QStringLiteral("Scheda docum. *.vd4 (*.vd4)");
     o.estensione = QStringLiteral("vd4");
-    o.cartellaIniziale = QStringLiteral(".");
+    const QString cartella = impostazioni_ ? impostazioni_->ultimaCartella() : QString();
+    o.cartellaIniziale = cartella.isEmpty() ? QStringLiteral(".") : cartella;
     o.nomeIniziale = nome;
     o.salva = salva;
     return o;
 }
 
-} // namespace
+void DocumentoScheda::ricordaScelto(const QString& nome)
+{
+    if (impostazioni_)
+        impostazioni_->ricordaFileScelto(nome);
+}
 
 DocumentoScheda::DocumentoScheda(VistaScheda& vista, Dialoghi& dialoghi, QObject* parent)
     : QObject(parent), vista_(vista), dialoghi_(dialoghi)
@@ -94,7 +103,7 @@ void DocumentoScheda::ResetModifiche()
 
 Dialoghi::OpzioniFile DocumentoScheda::opzioniApri() const
 {
-    return opzioniScheda(QStringLiteral("Apri scheda di documentazione"), ultimoNomeApri_, false);
+    return opzioniFile(QStringLiteral("Apri scheda di documentazione"), ultimoNomeApri_, false);
 }
 
 // The card layer's notice that a torn card was put back before it was read or saved.
@@ -127,10 +136,11 @@ bool DocumentoScheda::salvaConNome()
 {
     const QString nome = dialoghi_.nomeFile(
         vista_.padreDialoghi(),
-        opzioniScheda(QStringLiteral("Salva scheda di documentazione"), ultimoNomeSalva_, true));
+        opzioniFile(QStringLiteral("Salva scheda di documentazione"), ultimoNomeSalva_, true));
     if (nome.isEmpty())
         return false;
     ultimoNomeSalva_ = nome;
+    ricordaScelto(nome);
     const std::string percorso = PercorsoLocale(nome);
     if (QFileInfo::exists(nome)) {
         const QString domanda = QStringLiteral("Il file ") + NomeSenzaCartella(nome) +
@@ -205,8 +215,10 @@ void DocumentoScheda::Apri()
         if (!ChiediSalvataggio())
             return;
         const QString nome = dialoghi_.nomeFile(vista_.padreDialoghi(), opzioniApri());
-        if (!nome.isEmpty())
-            ApriFile(nome);
+        if (nome.isEmpty())
+            return;
+        ricordaScelto(nome);
+        ApriFile(nome);
     });
 }
 
@@ -249,6 +261,7 @@ void DocumentoScheda::CopiaDa()
         if (nome.isEmpty())
             return;
         ultimoNomeApri_ = nome;
+        ricordaScelto(nome);
         std::string avviso;
         const DatiScuola dati = LeggiDatiScuola(PercorsoLocale(nome), &avviso);
         mostraAvviso(avviso);

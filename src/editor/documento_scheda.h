@@ -19,6 +19,8 @@ class QWidget;
 namespace vendrisa
 {
 
+class Impostazioni;
+
 // The part of a path after its last "/", "\" or ":".
 QString NomeSenzaCartella(const QString& percorso);
 // The window caption for a card file name (empty: a card without a file).
@@ -76,6 +78,10 @@ public:
     // The close of the window: takes an allowed answer, or asks.
     bool consentiChiusura();
 
+    // Where the file dialogs start when they have no name yet: the folder last used by any of
+    // them, in this run or an earlier one (nullptr: the current folder).
+    void usaImpostazioni(Impostazioni* impostazioni) { impostazioni_ = impostazioni; }
+
 signals:
     void didascaliaCambiata(const QString& didascalia);
     void indicatoreCambiato(const QString& indicatore);
@@ -89,6 +95,8 @@ private:
     // or wrote it.
     bool sovrascrivibile(const std::string& percorso);
     Dialoghi::OpzioniFile opzioniApri() const;
+    Dialoghi::OpzioniFile opzioniFile(const QString& titolo, const QString& nome, bool salva) const;
+    void ricordaScelto(const QString& nome);
     void mostraAvviso(const std::string& avviso);
     // Runs one command; a failure goes to the error report.
     template <class F> void protetto(F&& corpo);
@@ -101,6 +109,7 @@ private:
     ImprontaFile ultimoFile_;         // NomeFile as we last read or wrote it
     QString ultimoNomeApri_;          // shared by Open and Copy from
     QString ultimoNomeSalva_;         // Save as
+    Impostazioni* impostazioni_ = nullptr;
 };
 
 template <class F> void DocumentoScheda::protetto(F&& corpo)

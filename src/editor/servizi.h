@@ -36,8 +36,9 @@ public:
 
     // The print dialog: the printer or a PDF file, the paper and the copies; no page range, no
     // selection. True when confirmed; stampante then carries the choices, and is kept for the
-    // next print but never printed on.
-    virtual bool stampa(QWidget* padre, QPrinter& stampante) = 0;
+    // next print but never printed on. fileSuggerito (may be empty) is the PDF file offered
+    // when the printer carries no file name of its own.
+    virtual bool stampa(QWidget* padre, QPrinter& stampante, const QString& fileSuggerito) = 0;
 
     // Shows the about box modally; the result is ignored.
     virtual void informazioni(QWidget* padre) = 0;

@@ -8,6 +8,7 @@
 #include "editor/widgets/tmemo.h"
 #include "editor/widgets/ttabbednotebook.h"
 #include "immagini.h"
+#include "impostazioni.h"
 #include "suggerimenti.h"
 
 #include <QAbstractEventDispatcher>
@@ -19,6 +20,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -186,6 +188,11 @@ void TMainForm::costruisciMenu()
     voce(File1, Stampa1, "Stampa1", QStringLiteral("&Stampa..."), &TMainForm::Stampa1Click);
     separatore(File1, N2, "N2");
     voce(File1, Esci1, "Esci1", QStringLiteral("&Esci"), &TMainForm::Esci1Click);
+    // The keys every desktop editor has for these; the menu shows them beside the entries.
+    Nuovo1->setShortcut(QKeySequence::New);
+    Apri1->setShortcut(QKeySequence::Open);
+    Salva1->setShortcut(QKeySequence::Save);
+    Stampa1->setShortcut(QKeySequence::Print);
 
     menu(Modifica1, "Modifica1", QStringLiteral("&Modifica"));
     voce(Modifica1, Taglia1, "Taglia1", QStringLiteral("&Taglia"), &TMainForm::Taglia1Click);
@@ -426,6 +433,26 @@ bool TMainForm::FormCloseQuery()
 void TMainForm::closeEvent(QCloseEvent* evento)
 {
     evento->setAccepted(documento_.consentiChiusura());
+    if (evento->isAccepted() && impostazioni_ && !isMaximized() && !isFullScreen())
+        impostazioni_->ricordaPostoFinestra({pos(), size()});
+}
+
+void TMainForm::usaImpostazioni(Impostazioni* impostazioni)
+{
+    impostazioni_ = impostazioni;
+    documento_.usaImpostazioni(impostazioni);
+    if (!impostazioni_)
+        return;
+    const auto posto = impostazioni_->postoFinestra();
+    if (!posto)
+        return;
+    QList<QRect> schermi;
+    for (const QScreen* s : QGuiApplication::screens())
+        schermi.append(s->availableGeometry());
+    const QRect r = PostoSulloSchermo(QRect(posto->posizione, posto->dimensione),
+                                      QSize(larghezzaMinima_, altezzaMinima_), schermi);
+    resize(r.size());
+    move(r.topLeft());
 }
 
 void TMainForm::Aiuto2Click()

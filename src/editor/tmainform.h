@@ -32,6 +32,10 @@ class TMaskEdit;
 class TMemo;
 class TTabbedNotebook;
 
+// The PDF file offered for printing a card: its name with ".pdf", in its folder; none for a
+// card without a file.
+QString FileStampaPer(const QString& nomeScheda);
+
 class TMainForm : public QMainWindow, public VistaScheda
 {
     Q_OBJECT
@@ -60,6 +64,9 @@ public:
     // Open without its dialog and without asking to save: reads the named card, with the same
     // messages as Open for a file that is not a card or cannot be read.
     void ApriFile(const QString& nome);
+    // Where the window and the file dialogs start, and where they are remembered: takes the
+    // window to the place remembered, on a screen and at its minimum size at least.
+    void usaImpostazioni(Impostazioni* impostazioni);
 
     // The status line follows the long hint of the widget under the pointer; w stands for it.
     void aggiornaSuggerimentoPer(QWidget* w);
@@ -189,6 +196,7 @@ private:
     // on the first print, since a QPrinter loads the system's printing libraries. Nothing is
     // ever printed on it: each print draws on a device of its own.
     std::unique_ptr<QPrinter> stampante_;
+    Impostazioni* impostazioni_ = nullptr;
     std::array<QWidget*, NumeroCampi> campi_{};
     QString suggerimento_;
     bool indicatoreSospeso_ = false; // the gauge hidden for the status line's warning

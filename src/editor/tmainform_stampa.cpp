@@ -7,7 +7,9 @@
 #include "card/qt/testo_qt.h"
 #include "print/qt/stampa_qt.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrintEngine>
 #include <QPrinter>
 
@@ -26,6 +28,14 @@ namespace
 constexpr auto OpzioniCups = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
 } // namespace
+
+QString FileStampaPer(const QString& nomeScheda)
+{
+    if (nomeScheda.isEmpty())
+        return {};
+    const QFileInfo scheda(nomeScheda);
+    return scheda.dir().absoluteFilePath(scheda.completeBaseName() + QStringLiteral(".pdf"));
+}
 
 std::unique_ptr<QPrinter> NuovaStampante(const QPrinter& scelta)
 {
@@ -49,7 +59,7 @@ void TMainForm::Stampa1Click()
     protetto([&] {
         if (!stampante_)
             stampante_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        if (!dialoghi_.stampa(this, *stampante_))
+        if (!dialoghi_.stampa(this, *stampante_, FileStampaPer(documento_.NomeFile())))
             return;
         const Scheda scheda = schedaCorrente();
         if (stampante_->outputFormat() == QPrinter::PdfFormat)

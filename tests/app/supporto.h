@@ -27,7 +27,7 @@ public:
         return Risposta::Ok;
     }
     QString nomeFile(QWidget*, const OpzioniFile&) override { return {}; }
-    bool stampa(QWidget*, QPrinter&) override { return false; }
+    bool stampa(QWidget*, QPrinter&, const QString&) override { return false; }
     void informazioni(QWidget*) override { ++informazioni_; }
     void errore(QWidget*, const QString& messaggio) override
     {

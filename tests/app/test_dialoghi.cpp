@@ -7,6 +7,7 @@
 #include "app/taboutbox.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -206,6 +207,43 @@ private slots:
         QVERIFY(!d.testOption(QAbstractPrintDialog::PrintCurrentPage));
         QVERIFY(d.testOption(QAbstractPrintDialog::PrintToFile));
         QCOMPARE(d.printRange(), QAbstractPrintDialog::AllPages);
+    }
+
+    // Printing to a file offers the name given, as the dialog shows it; a file the printer was
+    // given before stays.
+    void fileStampaSuggerito_data()
+    {
+        QTest::addColumn<QString>("fileStampante");
+        QTest::addColumn<QString>("suggerito");
+        QTest::addColumn<QString>("atteso");
+        QTest::newRow("suggerito") << ""
+                                   << "/tmp/s/scheda.pdf"
+                                   << "/tmp/s/scheda.pdf";
+        QTest::newRow("gia' scelto") << "/tmp/a.pdf"
+                                     << "/tmp/s/scheda.pdf"
+                                     << "/tmp/a.pdf";
+    }
+    void fileStampaSuggerito()
+    {
+        QFETCH(QString, fileStampante);
+        QFETCH(QString, suggerito);
+        QFETCH(QString, atteso);
+        QPrinter stampante;
+        if (!fileStampante.isEmpty())
+            stampante.setOutputFileName(fileStampante);
+        QStringList visti;
+        QuandoModale([&](QWidget* w) {
+            if (auto* d = qobject_cast<QPrintDialog*>(w)) {
+                // The user picks printing to a file, the last entry of Qt's printer list.
+                for (auto* c : d->findChildren<QComboBox*>(QStringLiteral("printers")))
+                    c->setCurrentIndex(c->count() - 1);
+                for (auto* e : d->findChildren<QLineEdit*>(QStringLiteral("filename")))
+                    visti << e->text();
+                d->reject();
+            }
+        });
+        QVERIFY(!DialoghiQt().stampa(nullptr, stampante, suggerito));
+        QCOMPARE(visti, QStringList{atteso});
     }
 
     // From the menu: the same box, shown modally again, where it was left.

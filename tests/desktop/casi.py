@@ -669,6 +669,18 @@ def caso_file(comando):
             if ed.testo_campo("ENomes") != 'Scuola media "G. Verdi"' or ed.modificato():
                 raise Fallito("after opening esempio.vd4 Nome read %r%s" % (
                     ed.testo_campo("ENomes"), " and MOD showed" if ed.modificato() else ""))
+        elif comando == "ctrl-s-saves":
+            ed.clic_su(ed.pulsanti["Apri"])
+            dialogo_file(ed, "Apri scheda di documentazione", scheda)
+            if not attendi(lambda: ed.titolo() == "Vendrisa 4.0  - esempio.vd4", 3):
+                raise Fallito("after opening esempio.vd4 the caption read %r" % ed.titolo())
+            cambia_scheda(ed)
+            tasto("ctrl+s")
+            if not attendi(lambda: not ed.modificato(), 3):
+                raise Fallito("Ctrl+S on the named, changed esempio.vd4 left MOD showing")
+            with open(scheda, "rb") as f:
+                if b"Via Po" not in f.read():
+                    raise Fallito("Ctrl+S did not write the typed address into esempio.vd4")
         elif comando == "save-as-no-extension":
             cambia_scheda(ed)
             scegli(ed, "File", "Salva con nome...", "mouse")
@@ -934,6 +946,55 @@ def finestra_x(pid, nome):
         d.close()
 
 
+def bordi_fermi(ed):
+    """The main window's frame once the window manager has stopped moving it."""
+    ultima = [None]
+
+    def ferma():
+        ora = finestra_x(ed.pid, ed.titolo())
+        uguale = ora == ultima[0]
+        ultima[0] = ora
+        return uguale and ora
+    return richiedi(ferma, "the main window was never framed, or kept moving")
+
+
+def avvio_impostazioni_rotte(cartella):
+    """A settings file of random bytes where the editor keeps its own."""
+    impostazioni = os.path.join(cartella, "casa", ".config", "Vendrisa")
+    os.makedirs(impostazioni, mode=0o700)
+    with open(os.path.join(impostazioni, "vendrisa.conf"), "wb") as f:
+        f.write(bytes((i * 131 + 7) % 256 for i in range(4096)))
+    return s.Editor(ARGOMENTI.vendrisa, cartella, True)
+
+
+def caso_posto_ricordato(ed):
+    """A broken settings file is ignored; the window moved and resized by the user comes back
+    there at the next start."""
+    sinistra, sopra, destra, sotto = bordi_fermi(ed)
+    if destra - sinistra < 640 or sotto - sopra < 430:
+        raise Fallito("with a broken settings file the window was %dx%d, below 640x430" % (
+            destra - sinistra, sotto - sopra))
+    finestra = subprocess.run(["xdotool", "search", "--pid", str(ed.pid), "--name",
+                               "^Vendrisa 4.0"], stdout=subprocess.PIPE, check=True,
+                              timeout=20).stdout.split()[0].decode()
+    s.xdotool("windowsize", finestra, 760, 520)
+    s.xdotool("windowmove", finestra, 120, 90)
+    spostata = bordi_fermi(ed)
+    if spostata == (sinistra, sopra, destra, sotto):
+        raise Fallito("xdotool could not move the window")
+    scegli(ed, "File", "Esci", "alt")
+    if ed.stato_uscita() != 0:
+        raise Fallito("File > Esci did not end the program")
+    ed.chiudi()
+    di_nuovo = s.Editor(ARGOMENTI.vendrisa, ed.cartella, True)
+    try:
+        ora = bordi_fermi(di_nuovo)
+    finally:
+        di_nuovo.chiudi()
+    if ora != spostata:
+        raise Fallito("the window left at %r came back at %r" % (spostata, ora))
+
+
 def caso_aiuto_sullo_schermo(ed):
     """Aiuto > Aiuto... opens the help window wholly on the screen, frame included."""
     scegli(ed, "Aiuto", "Aiuto...", "alt")
@@ -1175,7 +1236,8 @@ for via in ("close-box", "alt-f4", "esci", "sigterm"):
     for risposta in ("Si", "No", "Annulla"):
         riga("close by %s, changed card, answer %s" % (via, risposta), "chiusura",
              caso_chiusura(via, "changed", risposta))
-for comando in ("open", "save-as-no-extension", "save-as-overwrite-cancel", "copy-from"):
+for comando in ("open", "ctrl-s-saves", "save-as-no-extension", "save-as-overwrite-cancel",
+                "copy-from"):
     riga("file dialog: " + comando, "file", caso_file(comando))
 for via in ("tabs", "ctrl-tab", "toolbar", "toolbar-from-memo"):
     riga("pages by " + via, "file", caso_pagine(via))
@@ -1190,6 +1252,8 @@ riga("vendrisa FILE on a file that is no card", "scrivania", caso_non_scheda,
      avvio=avvio_non_scheda)
 riga("LANG=C: the open dialog in Italian", "scrivania", caso_lang_c, avvio=avvio_lang_c)
 riga("help window wholly on the screen", "scrivania", caso_aiuto_sullo_schermo)
+riga("window place remembered, broken settings file ignored", "scrivania",
+     caso_posto_ricordato, avvio=avvio_impostazioni_rotte)
 riga("spelling: misspelt word underlined, corrected from the menu", "ortografia",
      caso_ortografia_menu)
 riga("spelling: a card with misspelt words opens unchanged", "ortografia", caso_scheda_errori,

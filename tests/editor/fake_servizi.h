@@ -30,6 +30,7 @@ public:
     QStringList errori; // texts the error report would show
     std::function<bool(QPrinter&)> suStampa;
     int stampe = 0;
+    QStringList fileSuggeriti; // the PDF file each print dialog was offered
     int informazioniMostrate = 0;
     int domandeSenzaRisposta = 0; // questions asked with an empty queue
 
@@ -50,9 +51,10 @@ public:
         return nomi.isEmpty() ? QString() : nomi.takeFirst();
     }
 
-    bool stampa(QWidget*, QPrinter& stampante) override
+    bool stampa(QWidget*, QPrinter& stampante, const QString& fileSuggerito) override
     {
         ++stampe;
+        fileSuggeriti.append(fileSuggerito);
         return suStampa ? suStampa(stampante) : false;
     }
 

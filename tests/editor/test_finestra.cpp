@@ -16,6 +16,7 @@
 #include <QCursor>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -224,9 +225,14 @@ void TestFinestra::menu()
     QCOMPARE(file, (QStringList{"&Nuovo", "&Apri...", "Sal&va", "Salva &con nome...", "-",
                                 "&Stampa...", "-", "&Esci"}));
     QCOMPARE(w.f.HardSoft1->text(), QStringLiteral("&Hard&&Soft"));
+    // The usual keys of New, Open, Save and Print, and none elsewhere.
+    const QHash<QAction*, QKeySequence> tasti{{w.f.Nuovo1, QKeySequence::New},
+                                              {w.f.Apri1, QKeySequence::Open},
+                                              {w.f.Salva1, QKeySequence::Save},
+                                              {w.f.Stampa1, QKeySequence::Print}};
     for (QMenu* m : {w.f.File1, w.f.Modifica1, w.f.Visualizza1, w.f.Aiuto1})
         for (QAction* a : m->actions())
-            QVERIFY(a->shortcut().isEmpty());
+            QCOMPARE(a->shortcut(), tasti.value(a));
 
     w.f.Aiuto2->trigger();
     QCOMPARE(w.aiuto.contenuti, 1);

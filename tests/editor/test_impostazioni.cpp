@@ -1,0 +1,349 @@
+// What the editor remembers between runs and the everyday keys: the usual shortcuts on the File
+// menu, the file dialogs starting in the folder last used, the window's place, and the PDF
+// file offered for printing. Every run has its own HOME and XDG folders.
+
+#include "aiuti_finestra.h"
+#include "card/formato.h"
+#include "editor/impostazioni.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace vendrisa;
+
+Q_DECLARE_METATYPE(QList<QRect>)
+
+class TestImpostazioni : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void scorciatoie_data();
+    void scorciatoie();
+    void scorciatoiaSalvaSalva();
+
+    void postoSulloSchermo_data();
+    void postoSulloSchermo();
+    void fileIllegibile_data();
+    void fileIllegibile();
+
+    void cartellaRicordataTraUnaVoltaEAltra();
+    void nomeUltimoSceltoResta();
+    void cartellaSparita();
+
+    void postoFinestraRicordato();
+    void postoFinestraFuoriSchermo();
+
+    void fileStampa_data();
+    void fileStampa();
+    void stampaSuggerisceIlNomeDellaScheda();
+
+private:
+    QTemporaryDir casa_;
+    QString cartellaSchede_;
+    QString fileSettings() const { return casa_.filePath(QStringLiteral("config/vendrisa.conf")); }
+    std::unique_ptr<QSettings> apriSettings() const
+    {
+        return std::make_unique<QSettings>(fileSettings(), QSettings::IniFormat);
+    }
+};
+
+void TestImpostazioni::initTestCase()
+{
+    QVERIFY(casa_.isValid());
+    qputenv("HOME", casa_.path().toLocal8Bit());
+    for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        qputenv(v, casa_.filePath(QString::fromLatin1(v)).toLocal8Bit());
+    const QString runtime = casa_.filePath(QStringLiteral("runtime"));
+    QVERIFY(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+}
+
+void TestImpostazioni::init()
+{
+    QFile::remove(fileSettings());
+    QDir().mkpath(casa_.filePath(QStringLiteral("config")));
+    cartellaSchede_ = casa_.filePath(QStringLiteral("schede"));
+    QDir(cartellaSchede_).removeRecursively();
+    QVERIFY(QDir().mkpath(cartellaSchede_));
+}
+
+void TestImpostazioni::scorciatoie_data()
+{
+    QTest::addColumn<QString>("azione");
+    QTest::addColumn<QKeySequence>("tasti");
+    QTest::newRow("Nuovo") << "Nuovo1" << QKeySequence(Qt::CTRL | Qt::Key_N);
+    QTest::newRow("Apri") << "Apri1" << QKeySequence(Qt::CTRL | Qt::Key_O);
+    QTest::newRow("Salva") << "Salva1" << QKeySequence(Qt::CTRL | Qt::Key_S);
+    QTest::newRow("Stampa") << "Stampa1" << QKeySequence(Qt::CTRL | Qt::Key_P);
+}
+
+void TestImpostazioni::scorciatoie()
+{
+    QFETCH(QString, azione);
+    QFETCH(QKeySequence, tasti);
+    Finestra w;
+    auto* a = w.f.findChild<QAction*>(azione);
+    QVERIFY(a);
+    QCOMPARE(a->shortcut(), tasti);
+    // Shown beside the entry, as the menu draws it.
+    QVERIFY(!a->shortcut().toString(QKeySequence::NativeText).isEmpty());
+}
+
+// Ctrl+S typed in a field saves a named card and clears "MOD".
+void TestImpostazioni::scorciatoiaSalvaSalva()
+{
+    const QString scheda = QDir(cartellaSchede_).filePath(QStringLiteral("scheda.vd4"));
+    ScriviScheda(scheda.toStdString(), Scheda{});
+    Finestra w;
+    QVERIFY(w.mostra());
+    w.f.ApriFile(scheda);
+    QVERIFY(!w.f.documento().Modificato());
+    auto* titolo = w.f.campo(Campo::ETitolo);
+    titolo->setFocus();
+    QTest::keyClicks(titolo, QStringLiteral("Orto"));
+    QVERIFY(w.f.documento().Modificato());
+    QTest::keyClick(titolo, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!w.f.documento().Modificato());
+    QCOMPARE(LeggiScheda(scheda.toStdString()).scheda.valore(Campo::ETitolo).substr(0, 4),
+             std::string("Orto"));
+    QVERIFY(w.dialoghi.richiesteFile.isEmpty());
+}
+
+void TestImpostazioni::postoSulloSchermo_data()
+{
+    QTest::addColumn<QRect>("salvato");
+    QTest::addColumn<QList<QRect>>("schermi");
+    QTest::addColumn<QRect>("atteso");
+    const QSize minima(640, 430);
+    const QList<QRect> uno{QRect(0, 0, 1024, 768)};
+    const QList<QRect> due{QRect(0, 0, 1024, 768), QRect(1024, 0, 1280, 1024)};
+    QTest::newRow("dentro") << QRect(100, 50, 700, 500) << uno << QRect(100, 50, 700, 500);
+    QTest::newRow("piu' piccola del minimo")
+        << QRect(100, 50, 200, 100) << uno << QRect(100, 50, 640, 430);
+    QTest::newRow("oltre il bordo destro")
+        << QRect(900, 600, 700, 500) << uno << QRect(324, 268, 700, 500);
+    QTest::newRow("su uno schermo che non c'e' piu'")
+        << QRect(1500, 200, 800, 600) << uno << QRect(224, 168, 800, 600);
+    QTest::newRow("a coordinate negative")
+        << QRect(-5000, -3000, 700, 500) << uno << QRect(0, 0, 700, 500);
+    QTest::newRow("piu' grande dello schermo")
+        << QRect(0, 0, 3000, 2000) << uno << QRect(0, 0, 1024, 768);
+    QTest::newRow("schermo piu' piccolo del minimo")
+        << QRect(50, 50, 700, 500) << QList<QRect>{QRect(0, 0, 600, 400)} << QRect(0, 0, 640, 430);
+    QTest::newRow("sul secondo schermo")
+        << QRect(1200, 100, 800, 600) << due << QRect(1200, 100, 800, 600);
+}
+
+void TestImpostazioni::postoSulloSchermo()
+{
+    QFETCH(QRect, salvato);
+    QFETCH(QList<QRect>, schermi);
+    QFETCH(QRect, atteso);
+    QCOMPARE(PostoSulloSchermo(salvato, QSize(640, 430), schermi), atteso);
+}
+
+void TestImpostazioni::fileIllegibile_data()
+{
+    QTest::addColumn<QByteArray>("contenuto");
+    QTest::newRow("mancante") << QByteArray();
+    QByteArray casuale;
+    for (int i = 0; i < 4096; ++i)
+        casuale.append(char((i * 131 + 7) % 256));
+    QTest::newRow("byte a caso") << casuale;
+    QTest::newRow("valori non numerici")
+        << QByteArray("[finestra]\nx=uno\ny=due\nlarghezza=@Rect(1)\naltezza=\n"
+                      "[dialoghi]\nultimaCartella=\"/non/esiste\"\n");
+    QTest::newRow("dimensioni negative")
+        << QByteArray("[finestra]\nx=10\ny=10\nlarghezza=-700\naltezza=0\n");
+    QTest::newRow("intestazione rotta") << QByteArray("[finestra\nx=10\n\x01\x02=\xff\n");
+}
+
+// A missing or broken settings file is nothing remembered: the window at its minimum size and
+// the dialogs in the current folder; and the next close writes a good file.
+void TestImpostazioni::fileIllegibile()
+{
+    QFETCH(QByteArray, contenuto);
+    if (!contenuto.isNull()) {
+        QFile f(fileSettings());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(contenuto);
+    }
+    {
+        auto settings = apriSettings();
+        Impostazioni imp(*settings);
+        QVERIFY(!imp.postoFinestra());
+        QCOMPARE(imp.ultimaCartella(), QString());
+        Finestra w;
+        w.f.usaImpostazioni(&imp);
+        QCOMPARE(w.f.size(), QSize(640, 430));
+        w.f.Apri1Click();
+        QCOMPARE(w.dialoghi.richiesteFile.size(), 1);
+        QCOMPARE(w.dialoghi.richiesteFile.first().cartellaIniziale, QStringLiteral("."));
+        QVERIFY(w.mostra());
+        QVERIFY(w.f.close());
+    }
+    auto settings = apriSettings();
+    const auto posto = Impostazioni(*settings).postoFinestra();
+    QVERIFY(posto);
+    QCOMPARE(posto->dimensione, QSize(640, 430));
+}
+
+void TestImpostazioni::cartellaRicordataTraUnaVoltaEAltra()
+{
+    const QString scheda = QDir(cartellaSchede_).filePath(QStringLiteral("scheda.vd4"));
+    ScriviScheda(scheda.toStdString(), Scheda{});
+    {
+        auto settings = apriSettings();
+        Impostazioni imp(*settings);
+        Finestra w;
+        w.f.usaImpostazioni(&imp);
+        w.dialoghi.nomi = {scheda};
+        w.f.Apri1Click();
+        QCOMPARE(w.f.documento().NomeFile(), scheda);
+    }
+    // The next run: Save as and Copy from, with no name chosen yet, start there.
+    auto settings = apriSettings();
+    Impostazioni imp(*settings);
+    Finestra w;
+    w.f.usaImpostazioni(&imp);
+    w.f.Salvacon1Click();
+    w.f.BCopiaClick();
+    QCOMPARE(w.dialoghi.richiesteFile.size(), 2);
+    for (const auto& o : w.dialoghi.richiesteFile) {
+        QCOMPARE(o.cartellaIniziale, cartellaSchede_);
+        QCOMPARE(o.nomeIniziale, QString());
+    }
+}
+
+// Each dialog still offers the name last chosen in it; the folder remembered is the one of the
+// last choice in any dialog.
+void TestImpostazioni::nomeUltimoSceltoResta()
+{
+    const QString altra = casa_.filePath(QStringLiteral("altra"));
+    QVERIFY(QDir().mkpath(altra));
+    const QString scheda = QDir(cartellaSchede_).filePath(QStringLiteral("scheda.vd4"));
+    const QString copia = QDir(altra).filePath(QStringLiteral("copia.vd4"));
+    ScriviScheda(scheda.toStdString(), Scheda{});
+    auto settings = apriSettings();
+    Impostazioni imp(*settings);
+    Finestra w;
+    w.f.usaImpostazioni(&imp);
+    w.dialoghi.nomi = {scheda, copia, QString()};
+    w.f.Apri1Click();
+    w.f.Salvacon1Click();
+    QVERIFY(QFile::exists(copia));
+    w.f.Apri1Click();
+    QCOMPARE(w.dialoghi.richiesteFile.size(), 3);
+    QCOMPARE(w.dialoghi.richiesteFile[2].nomeIniziale, scheda);
+    QCOMPARE(w.dialoghi.richiesteFile[2].cartellaIniziale, altra);
+    QCOMPARE(imp.ultimaCartella(), altra);
+}
+
+void TestImpostazioni::cartellaSparita()
+{
+    const QString sparita = casa_.filePath(QStringLiteral("sparita"));
+    QVERIFY(QDir().mkpath(sparita));
+    {
+        auto settings = apriSettings();
+        Impostazioni(*settings).ricordaFileScelto(QDir(sparita).filePath("x.vd4"));
+    }
+    QVERIFY(QDir(sparita).removeRecursively());
+    auto settings = apriSettings();
+    Impostazioni imp(*settings);
+    Finestra w;
+    w.f.usaImpostazioni(&imp);
+    w.f.Apri1Click();
+    QCOMPARE(w.dialoghi.richiesteFile.first().cartellaIniziale, QStringLiteral("."));
+}
+
+void TestImpostazioni::postoFinestraRicordato()
+{
+    const QRect schermo = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize dimensione(qMin(700, schermo.width()), qMin(480, schermo.height()));
+    const QPoint posizione = schermo.topLeft() + QPoint(12, 8);
+    {
+        auto settings = apriSettings();
+        Impostazioni imp(*settings);
+        Finestra w;
+        w.f.usaImpostazioni(&imp);
+        QVERIFY(w.mostra());
+        w.f.resize(dimensione);
+        w.f.move(posizione);
+        QTRY_COMPARE(w.f.size(), dimensione);
+        QVERIFY(w.f.close());
+    }
+    auto settings = apriSettings();
+    Impostazioni imp(*settings);
+    Finestra w;
+    w.f.usaImpostazioni(&imp);
+    QCOMPARE(w.f.size(), dimensione);
+    QCOMPARE(w.f.pos(), posizione);
+}
+
+void TestImpostazioni::postoFinestraFuoriSchermo()
+{
+    {
+        auto settings = apriSettings();
+        Impostazioni(*settings).ricordaPostoFinestra({QPoint(-90000, 90000), QSize(100, 50)});
+    }
+    auto settings = apriSettings();
+    Impostazioni imp(*settings);
+    Finestra w;
+    w.f.usaImpostazioni(&imp);
+    QCOMPARE(w.f.size(), QSize(640, 430));
+    bool suUnoSchermo = false;
+    for (const QScreen* s : QGuiApplication::screens())
+        suUnoSchermo = suUnoSchermo || s->availableGeometry().contains(w.f.pos());
+    QVERIFY(suUnoSchermo);
+}
+
+void TestImpostazioni::fileStampa_data()
+{
+    QTest::addColumn<QString>("scheda");
+    QTest::addColumn<QString>("atteso");
+    QTest::newRow("senza file") << ""
+                                << "";
+    QTest::newRow("scheda.vd4") << "/s/scheda.vd4"
+                                << "/s/scheda.pdf";
+    QTest::newRow("due punti") << "/s/gita.2026.vd4"
+                               << "/s/gita.2026.pdf";
+    QTest::newRow("senza estensione") << "/s/scheda"
+                                      << "/s/scheda.pdf";
+    QTest::newRow("cartella con punto") << "/s.d/a"
+                                        << "/s.d/a.pdf";
+}
+
+void TestImpostazioni::fileStampa()
+{
+    QFETCH(QString, scheda);
+    QFETCH(QString, atteso);
+    QCOMPARE(FileStampaPer(scheda), atteso);
+}
+
+void TestImpostazioni::stampaSuggerisceIlNomeDellaScheda()
+{
+    const QString scheda = QDir(cartellaSchede_).filePath(QStringLiteral("scheda.vd4"));
+    ScriviScheda(scheda.toStdString(), Scheda{});
+    Finestra w;
+    w.f.Stampa1Click();
+    w.f.ApriFile(scheda);
+    w.f.Stampa1Click();
+    QCOMPARE(
+        w.dialoghi.fileSuggeriti,
+        QStringList({QString(), QDir(cartellaSchede_).filePath(QStringLiteral("scheda.pdf"))}));
+}
+
+QTEST_MAIN(TestImpostazioni)
+#include "test_impostazioni.moc"

@@ -508,20 +508,30 @@ void EvidenziatoreOrtografia::passo()
 EvidenziatoreOrtografia::Riempimento::Riempimento(const TMemo* memo)
     : evidenziatore_(EvidenziatoreOrtografia::di(memo))
 {
-    if (evidenziatore_) {
-        // A check still running was for the text that is going.
-        evidenziatore_->daControllare_ = QTextCursor();
-        evidenziatore_->prossimoPasso_.stop();
-        evidenziatore_->sospeso_ = true;
-    }
+    if (!evidenziatore_)
+        return;
+    // A check still running was for the text that is going.
+    evidenziatore_->daControllare_ = QTextCursor();
+    evidenziatore_->prossimoPasso_.stop();
+    evidenziatore_->sospeso_ = true;
+    // QSyntaxHighlighter answers a change of contents by filling and comparing a format for
+    // every character it covers, even when highlightBlock() sets none: for a whole card
+    // that is most of its cost. It is not told of the fill at all; the flag above still
+    // holds should its slot ever be missing.
+    if (QTextDocument* d = evidenziatore_->document())
+        staccato_ = QObject::disconnect(d, SIGNAL(contentsChange(int, int, int)), evidenziatore_,
+                                        SLOT(_q_reformatBlocks(int, int, int)));
 }
 
 EvidenziatoreOrtografia::Riempimento::~Riempimento()
 {
-    if (evidenziatore_) {
-        evidenziatore_->sospeso_ = false;
-        evidenziatore_->avviaControllo(false);
-    }
+    if (!evidenziatore_)
+        return;
+    if (QTextDocument* d = evidenziatore_->document(); d && staccato_)
+        QObject::connect(d, SIGNAL(contentsChange(int, int, int)), evidenziatore_,
+                         SLOT(_q_reformatBlocks(int, int, int)));
+    evidenziatore_->sospeso_ = false;
+    evidenziatore_->avviaControllo(false);
 }
 
 void EvidenziatoreOrtografia::highlightBlock(const QString& testo)

@@ -132,6 +132,7 @@ public:
 
     private:
         QPointer<EvidenziatoreOrtografia> evidenziatore_;
+        bool staccato_ = false;
     };
 
     // Some blocks are still to be checked.

@@ -681,6 +681,15 @@ void TestOrtografia::nuovoRiempimentoInterrompe()
     QCoreApplication::processEvents();
     QCOMPARE(Sottolineate(memo), QStringList());
     QCOMPARE(memo.toPlainText(), QString());
+    // A memo closed while its check runs takes the check with it.
+    auto chiuso = std::make_unique<TMemo>(0);
+    EvidenziatoreOrtografia::di(chiuso.get())->impostaOrtografia(o.get());
+    chiuso->show();
+    chiuso->impostaRighe(RigheLunghe());
+    QCoreApplication::processEvents();
+    QVERIFY(EvidenziatoreOrtografia::di(chiuso.get())->inControllo());
+    chiuso.reset();
+    QTest::qWait(50);
 }
 
 QTEST_MAIN(TestOrtografia)

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -36,6 +37,9 @@ constexpr qsizetype LunghezzaMassimaParola = 64;
 constexpr int SuggerimentiNelMenu = 5;
 // Verdicts kept between keystrokes; past this many the cache starts again.
 constexpr qsizetype VerdettiMassimi = 50000;
+// Time a slice of the check of a whole memo may take from the event loop: short enough that
+// a keystroke meanwhile is not felt.
+constexpr qint64 MillisecondiPerPasso = 3;
 
 bool Lettera(QChar c)
 {
@@ -399,6 +403,9 @@ bool Ortografia::aggiungi(const QString& parola)
 EvidenziatoreOrtografia::EvidenziatoreOrtografia(TMemo* memo, Ortografia* ortografia)
     : QSyntaxHighlighter(static_cast<QObject*>(memo)), memo_(memo)
 {
+    prossimoPasso_.setSingleShot(true);
+    prossimoPasso_.setInterval(0);
+    connect(&prossimoPasso_, &QTimer::timeout, this, &EvidenziatoreOrtografia::passo);
     setDocument(memo->document());
     impostaOrtografia(ortografia);
 }
@@ -439,22 +446,97 @@ void EvidenziatoreOrtografia::impostaOrtografia(Ortografia* ortografia)
 
 void EvidenziatoreOrtografia::ridisegna()
 {
+    avviaControllo(true);
+}
+
+void EvidenziatoreOrtografia::avviaControllo(bool subito)
+{
     QTextDocument* d = document();
-    if (!d || d->isEmpty())
+    if (!d || d->isEmpty()) {
+        daControllare_ = QTextCursor();
+        prossimoPasso_.stop();
         return;
-    // rehighlight() ends an edit block of its own: the document would announce a change of
-    // contents (the memo's change signal, the card's modified mark) for what is only a
+    }
+    daControllare_ = QTextCursor(d);
+    vistaControllata_ = -1;
+    if (subito)
+        passo(); // a short memo is done at once
+    else
+        prossimoPasso_.start();
+}
+
+void EvidenziatoreOrtografia::passo()
+{
+    QTextDocument* d = document();
+    if (!d || daControllare_.isNull())
+        return;
+    QElapsedTimer tempo;
+    tempo.start();
+    // rehighlightBlock() ends an edit block of its own: the document would announce a change
+    // of contents (the memo's change signal, the card's modified mark) for what is only a
     // change of display formats. The layout is told directly, so the screen still updates.
     const QSignalBlocker blocco(d);
     const bool modificato = d->isModified();
-    rehighlight();
+    QTextBlock b = daControllare_.block();
+    // What the user sees first, once for each place the view is at.
+    if (memo_->isVisible()) {
+        const QTextBlock primo = memo_->cursorForPosition(QPoint(0, 0)).block();
+        if (primo.isValid() && primo.position() > b.position() &&
+            primo.position() != vistaControllata_) {
+            const QWidget* v = memo_->viewport();
+            const int ultimo =
+                memo_->cursorForPosition(QPoint(v->width(), v->height())).block().blockNumber();
+            for (QTextBlock c = primo; c.isValid() && c.blockNumber() <= ultimo; c = c.next())
+                rehighlightBlock(c);
+            vistaControllata_ = primo.position();
+        }
+    }
+    while (b.isValid() && tempo.elapsed() < MillisecondiPerPasso) {
+        rehighlightBlock(b);
+        b = b.next();
+    }
     if (d->isModified() != modificato)
         d->setModified(modificato);
+    if (b.isValid()) {
+        daControllare_.setPosition(b.position());
+        prossimoPasso_.start();
+    } else {
+        daControllare_ = QTextCursor();
+    }
+}
+
+EvidenziatoreOrtografia::Riempimento::Riempimento(const TMemo* memo)
+    : evidenziatore_(EvidenziatoreOrtografia::di(memo))
+{
+    if (!evidenziatore_)
+        return;
+    // A check still running was for the text that is going.
+    evidenziatore_->daControllare_ = QTextCursor();
+    evidenziatore_->prossimoPasso_.stop();
+    evidenziatore_->sospeso_ = true;
+    // QSyntaxHighlighter answers a change of contents by filling and comparing a format for
+    // every character it covers, even when highlightBlock() sets none: for a whole card
+    // that is most of its cost. It is not told of the fill at all; the flag above still
+    // holds should its slot ever be missing.
+    if (QTextDocument* d = evidenziatore_->document())
+        staccato_ = QObject::disconnect(d, SIGNAL(contentsChange(int, int, int)), evidenziatore_,
+                                        SLOT(_q_reformatBlocks(int, int, int)));
+}
+
+EvidenziatoreOrtografia::Riempimento::~Riempimento()
+{
+    if (!evidenziatore_)
+        return;
+    if (QTextDocument* d = evidenziatore_->document(); d && staccato_)
+        QObject::connect(d, SIGNAL(contentsChange(int, int, int)), evidenziatore_,
+                         SLOT(_q_reformatBlocks(int, int, int)));
+    evidenziatore_->sospeso_ = false;
+    evidenziatore_->avviaControllo(false);
 }
 
 void EvidenziatoreOrtografia::highlightBlock(const QString& testo)
 {
-    if (!ortografia_)
+    if (!ortografia_ || sospeso_)
         return;
     const QTextCharFormat formato = FormatoErrore();
     for (const ParolaErrata& e : ortografia_->errori(testo))

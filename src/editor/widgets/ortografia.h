@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTimer>
 
 #include <memory>
 #include <thread>
@@ -113,16 +115,46 @@ public:
     // The spelling entries for the word at posizione (in the document), put before the
     // menu's own entries: suggestions, "Ignora", "Aggiungi al dizionario".
     void aggiungiVoci(QMenu* menu, int posizione);
-    // Highlights the whole document again, without the signals an edit would send.
+    // Highlights the whole document again, without the signals an edit would send: a first
+    // slice now, the rest a little at a time on the event loop.
     void ridisegna();
+
+    // While it lives, the memo's text is being replaced and no word is checked; afterwards
+    // the words are checked a little at a time on the event loop, those in view first, so
+    // that opening a long card does not wait for the check of every word in it.
+    class Riempimento
+    {
+    public:
+        explicit Riempimento(const TMemo* memo);
+        ~Riempimento();
+        Riempimento(const Riempimento&) = delete;
+        Riempimento& operator=(const Riempimento&) = delete;
+
+    private:
+        QPointer<EvidenziatoreOrtografia> evidenziatore_;
+        bool staccato_ = false;
+    };
+
+    // Some blocks are still to be checked.
+    bool inControllo() const { return !daControllare_.isNull(); }
 
 protected:
     void highlightBlock(const QString& testo) override;
 
 private:
+    void avviaControllo(bool subito);
+    // One slice of the check: the blocks in view, then the next ones in order, for a few ms.
+    void passo();
+
     TMemo* memo_;
     QPointer<Ortografia> ortografia_;
     QMetaObject::Connection collegamento_;
+    bool sospeso_ = false;
+    // The start of the next block of the check; it follows the edits. Null when done.
+    QTextCursor daControllare_;
+    // Where the view started when its blocks were last checked.
+    int vistaControllata_ = -1;
+    QTimer prossimoPasso_;
 };
 
 } // namespace vendrisa

@@ -258,6 +258,7 @@ bool TMemo::entraNelLimite(const QTextCursor& c, const QString& testo) const
 
 void TMemo::cancella()
 {
+    const EvidenziatoreOrtografia::Riempimento riempimento(this);
     clear();
 }
 
@@ -284,6 +285,7 @@ void TMemo::impostaRighe(const Righe& righe)
         AggiungiCp1252(testo, r);
         testo += QLatin1Char('\n');
     }
+    const EvidenziatoreOrtografia::Riempimento riempimento(this);
     setPlainText(testo);
 }
 

@@ -104,6 +104,17 @@ void ScriviFile(const QString& percorso, const QByteArray& dati)
     QCOMPARE(f.write(dati), dati.size());
 }
 
+// A long card: one misspelt word every hundred lines, the last on the last line.
+Righe RigheLunghe(int quante = 20000)
+{
+    Righe out;
+    out.reserve(static_cast<size_t>(quante));
+    for (int i = 1; i <= quante; ++i)
+        out.push_back(i % 100 == 0 ? "la sculoa ha fatto una prova di laboratorio in giardino"
+                                   : "la scuola ha fatto una prova di laboratorio in giardino");
+    return out;
+}
+
 } // namespace
 
 class TestOrtografia : public QObject
@@ -125,6 +136,9 @@ private slots:
     void senzaDizionario();
     void aperturaNonModifica_data();
     void aperturaNonModifica();
+    void aperturaGrande();
+    void digitareDuranteIlControllo();
+    void nuovoRiempimentoInterrompe();
 
 private:
     std::unique_ptr<Ortografia> italiana(const QString& elenco = QString());
@@ -237,7 +251,8 @@ void TestOrtografia::codificaDelDizionario()
     EvidenziatoreOrtografia::di(&memo)->impostaOrtografia(&o);
     // The card's own bytes, Windows-1252.
     memo.impostaRighe({"perch\xe9 citt\xe0 attivit\xe0 Schule", "perche alunno"});
-    QCOMPARE(Sottolineate(memo), (QStringList{"Schule", "perche"}));
+    // A filled memo is checked from the event loop.
+    QTRY_COMPARE(Sottolineate(memo), (QStringList{"Schule", "perche"}));
     QVERIFY(o.suggerimenti(QStringLiteral("perche")).contains(QStringLiteral("perché")));
     QVERIFY(o.suggerimenti(QStringLiteral("citta")).contains(QStringLiteral("città")));
 }
@@ -265,7 +280,7 @@ void TestOrtografia::sottolineatura()
     } else {
         memo.impostaRighe({ACp1252(testo).value()});
     }
-    QCOMPARE(Sottolineate(memo), (QStringList{"sculoa", "esperienzza"}));
+    QTRY_COMPARE(Sottolineate(memo), (QStringList{"sculoa", "esperienzza"}));
     // The format itself: a red wavy line and nothing else.
     const QTextCharFormat f = EvidenziatoreOrtografia::FormatoErrore();
     QCOMPARE(f.underlineStyle(), QTextCharFormat::WaveUnderline);
@@ -381,7 +396,8 @@ void TestOrtografia::ignora()
     QVERIFY(QTest::qWaitForWindowExposed(&primo));
     primo.impostaRighe({"la sculoa e la Vendrisa"});
     secondo.impostaRighe({"una sculoa"});
-    QCOMPARE(Sottolineate(primo), (QStringList{"sculoa", "Vendrisa"}));
+    QTRY_COMPARE(Sottolineate(primo), (QStringList{"sculoa", "Vendrisa"}));
+    QTRY_COMPARE(Sottolineate(secondo), QStringList{"sculoa"});
     QSignalSpy cambiato(&primo, &TMemo::cambiato);
     QSignalSpy cambiatoSecondo(&secondo, &TMemo::cambiato);
     const int annullabili = primo.document()->availableUndoSteps();
@@ -417,7 +433,7 @@ void TestOrtografia::aggiungiAlDizionario()
     memo.show();
     QVERIFY(QTest::qWaitForWindowExposed(&memo));
     memo.impostaRighe({"la LIM e Arduino nell'aula di Ostravena; l'Ostravena"});
-    QVERIFY(Sottolineate(memo).contains(QStringLiteral("Ostravena")));
+    QTRY_VERIFY(Sottolineate(memo).contains(QStringLiteral("Ostravena")));
     QSignalSpy cambiato(&memo, &TMemo::cambiato);
 
     for (const QString& parola : {QStringLiteral("Ostravena"), QStringLiteral("LIM")}) {
@@ -536,7 +552,7 @@ void TestOrtografia::aperturaNonModifica()
         QCOMPARE(Sottolineate(memo), QStringList());
         QTRY_VERIFY_WITH_TIMEOUT(caricata.count() > 0, 60000);
     }
-    QCOMPARE(Sottolineate(memo), (QStringList{"sculoa", "un'esperienzza", "grupo", "Perchè"}));
+    QTRY_COMPARE(Sottolineate(memo), (QStringList{"sculoa", "un'esperienzza", "grupo", "Perchè"}));
     QCoreApplication::processEvents();
 
     QCOMPARE(cambiato.count(), 0);
@@ -556,6 +572,124 @@ void TestOrtografia::aperturaNonModifica()
     QCOMPARE(cambiato.count(), 0);
     QCOMPARE(annullabile.count(), 0);
     QCOMPARE(memo.document()->availableUndoSteps(), annullabili);
+}
+
+void TestOrtografia::aperturaGrande()
+{
+    auto o = italiana();
+    const Righe righe = RigheLunghe();
+    TMemo memo(0);
+    auto* evidenziatore = EvidenziatoreOrtografia::di(&memo);
+    evidenziatore->impostaOrtografia(o.get());
+    memo.resize(400, 200);
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    memo.impostaRighe(righe);
+    // Filling checks no word: the open does not wait for the check.
+    QCOMPARE(Sottolineate(memo), QStringList());
+    QVERIFY(evidenziatore->inControllo());
+    QSignalSpy cambiato(&memo, &TMemo::cambiato);
+    QSignalSpy modifica(memo.document(), &QTextDocument::modificationChanged);
+    QSignalSpy annullabile(memo.document(), &QTextDocument::undoCommandAdded);
+    const int numeroRighe = memo.numeroRighe();
+    const int conteggio = ContaCaratteri(memo);
+
+    // The end of the card in view: its blocks come before those the pass has not reached.
+    memo.moveCursor(QTextCursor::End);
+    memo.ensureCursorVisible();
+    const QTextBlock ultimo = memo.document()->lastBlock().previous();
+    QCOMPARE(ultimo.text().left(9), QStringLiteral("la sculoa"));
+    auto ultimoSottolineato = [&] { return !ultimo.layout()->formats().isEmpty(); };
+    for (int i = 0; i < 100000 && !ultimoSottolineato() && evidenziatore->inControllo(); ++i)
+        QCoreApplication::processEvents();
+    QVERIFY(ultimoSottolineato());
+    QVERIFY2(evidenziatore->inControllo(), "the view was checked only when the pass got there");
+
+    QTRY_VERIFY_WITH_TIMEOUT(!evidenziatore->inControllo(), 60000);
+    QCOMPARE(Sottolineate(memo), QStringList(righe.size() / 100, QStringLiteral("sculoa")));
+    QCOMPARE(cambiato.count(), 0);
+    QCOMPARE(modifica.count(), 0);
+    QCOMPARE(annullabile.count(), 0);
+    QVERIFY(!memo.document()->isModified());
+    QCOMPARE(memo.document()->availableUndoSteps(), 0);
+    QCOMPARE(memo.numeroRighe(), numeroRighe);
+    QCOMPARE(ContaCaratteri(memo), conteggio);
+}
+
+void TestOrtografia::digitareDuranteIlControllo()
+{
+    auto o = italiana();
+    const Righe righe = RigheLunghe();
+    TMemo memo(0);
+    auto* evidenziatore = EvidenziatoreOrtografia::di(&memo);
+    evidenziatore->impostaOrtografia(o.get());
+    memo.resize(400, 200);
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    memo.impostaRighe(righe);
+    memo.setFocus();
+    // At the start before the pass begins, at the end while it runs: blocks it has not
+    // reached and blocks that gain or lose lines under it.
+    prova::Digita(&memo, QStringLiteral("il grupo "));
+    QCOMPARE(Sottolineate(memo), QStringList{"grupo"});
+    QCoreApplication::processEvents();
+    QVERIFY(evidenziatore->inControllo());
+    memo.moveCursor(QTextCursor::End);
+    prova::Digita(&memo, QStringLiteral("l'esperienzza{Return}fine"));
+    QTRY_VERIFY_WITH_TIMEOUT(!evidenziatore->inControllo(), 60000);
+
+    QStringList attese{"grupo"};
+    attese += QStringList(righe.size() / 100, QStringLiteral("sculoa"));
+    attese << QStringLiteral("esperienzza");
+    QCOMPARE(Sottolineate(memo), attese);
+    QVERIFY(memo.toPlainText().startsWith(QStringLiteral("il grupo la scuola ")));
+    QVERIFY(memo.toPlainText().endsWith(QStringLiteral("giardino\nl'esperienzza\nfine")));
+    QVERIFY(memo.document()->isModified());
+    // The typing only: undoing it gives the card back as it was opened.
+    while (memo.document()->isUndoAvailable())
+        memo.undo();
+    QTRY_VERIFY_WITH_TIMEOUT(!evidenziatore->inControllo(), 60000);
+    QVERIFY(!memo.document()->isModified());
+    QCOMPARE(memo.righe().size(), righe.size());
+    QCOMPARE(Sottolineate(memo), QStringList(righe.size() / 100, QStringLiteral("sculoa")));
+}
+
+void TestOrtografia::nuovoRiempimentoInterrompe()
+{
+    auto o = italiana();
+    TMemo memo(0);
+    auto* evidenziatore = EvidenziatoreOrtografia::di(&memo);
+    evidenziatore->impostaOrtografia(o.get());
+    memo.resize(400, 200);
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    memo.impostaRighe(RigheLunghe());
+    QCoreApplication::processEvents();
+    QVERIFY(evidenziatore->inControllo());
+    // Another card: only its words, checked from its start.
+    memo.impostaRighe({"una sculoa", "e l'esperienzza"});
+    QCOMPARE(Sottolineate(memo), QStringList());
+    QTRY_VERIFY(!evidenziatore->inControllo());
+    QCOMPARE(Sottolineate(memo), (QStringList{"sculoa", "esperienzza"}));
+    QVERIFY(!memo.document()->isModified());
+    // A new card while the long one is being checked: nothing left to check.
+    memo.impostaRighe(RigheLunghe());
+    QCoreApplication::processEvents();
+    QVERIFY(evidenziatore->inControllo());
+    memo.cancella();
+    QVERIFY(!evidenziatore->inControllo());
+    QCoreApplication::processEvents();
+    QCOMPARE(Sottolineate(memo), QStringList());
+    QCOMPARE(memo.toPlainText(), QString());
+    // A memo closed while its check runs takes the check with it.
+    auto chiuso = std::make_unique<TMemo>(0);
+    EvidenziatoreOrtografia::di(chiuso.get())->impostaOrtografia(o.get());
+    chiuso->show();
+    chiuso->impostaRighe(RigheLunghe());
+    QCoreApplication::processEvents();
+    QVERIFY(EvidenziatoreOrtografia::di(chiuso.get())->inControllo());
+    chiuso.reset();
+    QTest::qWait(50);
 }
 
 QTEST_MAIN(TestOrtografia)

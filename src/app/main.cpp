@@ -9,6 +9,7 @@
 #include "tapplication.h"
 
 #include "editor/immagini.h"
+#include "editor/recupero.h"
 #include "editor/suggerimenti.h"
 #include "editor/tmainform.h"
 
@@ -70,10 +71,12 @@ int main(int argc, char** argv)
     app.impostaAiuto(&aiuto);
 
     TMainForm* finestra = nullptr;
+    Recupero* recupero = nullptr; // lives as long as the window's document
     FinestreProgramma finestre;
     finestre.creaFinestraPrincipale = [&]() -> std::unique_ptr<QWidget> {
         auto f = std::make_unique<TMainForm>(dialoghi, aiuto);
         finestra = f.get();
+        recupero = new Recupero(f->documento(), dialoghi, f.get(), &f->documento());
         return f;
     };
     finestre.creaInformazioni = [&] {
@@ -82,8 +85,13 @@ int main(int argc, char** argv)
         return box;
     };
     finestre.chiusuraConsentita = [&] { return finestra ? finestra->FormCloseQuery() : true; };
-    if (!scheda.isEmpty())
-        finestre.dopoComparsa = [&] { finestra->ApriFile(scheda); };
+    // The card named on the command line first: a recovered card then takes its place
+    // unsaved, whereas opening it after a recovery would drop the recovered card unasked.
+    finestre.dopoComparsa = [&] {
+        if (!scheda.isEmpty())
+            finestra->ApriFile(scheda);
+        recupero->offriRecupero();
+    };
 
     AvviaProgramma(app, finestre);
     dialoghi.impostaInformazioni(nullptr);

@@ -84,6 +84,7 @@ void DocumentoScheda::OnModifiche()
 {
     chiusuraConsentita_ = false;
     impostaModificato(true);
+    emit modificata();
 }
 
 void DocumentoScheda::ResetModifiche()
@@ -117,6 +118,7 @@ bool DocumentoScheda::ChiediSalvataggio()
     case Dialoghi::Risposta::Si:
         return salvaConNome(); // a failure propagates and ends the command that asked
     case Dialoghi::Risposta::No:
+        emit modificheAbbandonate();
         return true;
     default:
         return false;
@@ -239,6 +241,18 @@ void DocumentoScheda::ApriFile(const QString& nome)
                             Dialoghi::Icona::Nessuna);
         ResetModifiche();
         Nuovo();
+    });
+}
+
+void DocumentoScheda::Recupera(const Scheda& scheda, const QString& nomeFile)
+{
+    protetto([&] {
+        vista_.impostaScheda(scheda);
+        impostaNomeFile(nomeFile);
+        // The file as it is now: the card was recovered knowingly over it.
+        ultimoFile_ =
+            nomeFile.isEmpty() ? ImprontaFile{} : ImprontaAttuale(PercorsoLocale(nomeFile));
+        OnModifiche();
     });
 }
 

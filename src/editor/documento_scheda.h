@@ -67,6 +67,9 @@ public:
     void Salva();
     void SalvaConNome(); // the command: its result is not needed
     void CopiaDa();
+    // A recovery copy put back: the card as it was, modified, under its file name.
+    void Recupera(const Scheda& scheda, const QString& nomeFile);
+    Scheda schedaCorrente() const { return vista_.schedaCorrente(); }
     // Open without its dialog and without asking to save, with the same messages as Open.
     void ApriFile(const QString& nome);
 
@@ -79,6 +82,9 @@ public:
 signals:
     void didascaliaCambiata(const QString& didascalia);
     void indicatoreCambiato(const QString& indicatore);
+    // Every change to the card; and the user's No to saving a modified card.
+    void modificata();
+    void modificheAbbandonate();
 
 private:
     bool ChiediSalvataggio();

@@ -194,6 +194,14 @@ void Recupero::offriRecupero()
         const int fd = Blocca(percorso(base, ".blocco"));
         if (fd < 0)
             continue; // its process is alive
+        // Another editor starting at the same time may have taken it meanwhile.
+        struct stat st {
+        };
+        if (::lstat(percorso(base, ".vd4").c_str(), &st) != 0) {
+            ::unlink(percorso(base, ".blocco").c_str());
+            ::close(fd);
+            continue;
+        }
         QFile fileNome(QFile::decodeName(percorso(base, ".nome").c_str()));
         QString nome;
         if (fileNome.open(QIODevice::ReadOnly))

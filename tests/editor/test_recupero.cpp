@@ -107,6 +107,8 @@ private slots:
     void domandaAllAvvio();
     void copiaDiUnProcessoVivoNonChiesta();
     void senzaNomeFile();
+    void cartellaInutilizzabile_data();
+    void cartellaInutilizzabile();
 
 private:
     QTemporaryDir cartella_;
@@ -364,6 +366,51 @@ void TestRecupero::senzaNomeFile()
     QVERIFY(e.d.NomeFile().isEmpty());
     QVERIFY(e.d.Modificato());
     QCOMPARE(e.vista.scheda.valore(Campo::EIndirizzo), std::string("Via Po 12"));
+}
+
+void TestRecupero::cartellaInutilizzabile_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::newRow("un file al posto della cartella") << "file";
+    QTest::newRow("un collegamento al posto della cartella") << "collegamento";
+    QTest::newRow("un file al posto della cartella di stato") << "file-stato";
+}
+
+// No copy can be written: typing and saving go on as before, nothing is asked, and nothing
+// is written through a link.
+void TestRecupero::cartellaInutilizzabile()
+{
+    QFETCH(QString, caso);
+    const QString base = cartella_.path() + QStringLiteral("/stato");
+    const QString altrove = cartella_.path() + QStringLiteral("/altrove");
+    QVERIFY(QDir().mkpath(altrove));
+    if (caso == QStringLiteral("file-stato")) {
+        QFile f(base);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(QDir().mkpath(base));
+        if (caso == QStringLiteral("file")) {
+            QFile f(stato());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(QFile::link(altrove, stato()));
+        }
+    }
+    Editor e(10, 20);
+    e.d.ApriFile(scheda());
+    QSignalSpy scritta(&e.recupero, &Recupero::copiaScritta);
+    e.vista.scrivi("Via Po 12");
+    e.vista.scrivi("Via Po 13");
+    QTest::qWait(200);
+    QCOMPARE(scritta.count(), 0);
+    QVERIFY(QDir(altrove).isEmpty());
+    QVERIFY(e.dialoghi.domande.isEmpty());
+    QVERIFY(e.dialoghi.errori.isEmpty());
+    e.recupero.offriRecupero();
+    QVERIFY(e.dialoghi.domande.isEmpty());
+    e.d.Salva();
+    QVERIFY(!e.d.Modificato());
+    QVERIFY(e.dialoghi.errori.isEmpty());
 }
 
 QTEST_MAIN(TestRecupero)

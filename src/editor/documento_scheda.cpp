@@ -118,7 +118,6 @@ bool DocumentoScheda::ChiediSalvataggio()
     case Dialoghi::Risposta::Si:
         return salvaConNome(); // a failure propagates and ends the command that asked
     case Dialoghi::Risposta::No:
-        emit modificheAbbandonate();
         return true;
     default:
         return false;
@@ -283,6 +282,8 @@ bool DocumentoScheda::FormCloseQuery()
     // session closing the window after its own question) must not ask again; any later change
     // to the card withdraws the answer.
     chiusuraConsentita_ = chiudi && modificato_;
+    if (chiusuraConsentita_)
+        emit modificheAbbandonate();
     return chiudi;
 }
 

@@ -82,7 +82,8 @@ public:
 signals:
     void didascaliaCambiata(const QString& didascalia);
     void indicatoreCambiato(const QString& indicatore);
-    // Every change to the card; and the user's No to saving a modified card.
+    // Every change to the card; and a close allowed with the card modified (its changes
+    // given up).
     void modificata();
     void modificheAbbandonate();
 

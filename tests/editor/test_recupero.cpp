@@ -257,6 +257,12 @@ void TestRecupero::annullaLaTiene()
     e.dialoghi.risposte = {R::Annulla};
     e.d.Nuovo();
     QCOMPARE(copie(), prima);
+    // No to saving, then the open dialog cancelled: the card stays modified, and so its copy.
+    e.dialoghi.risposte = {R::No};
+    e.dialoghi.nomi = {QString()};
+    e.d.Apri();
+    QVERIFY(e.d.Modificato());
+    QCOMPARE(copie(), prima);
 }
 
 void TestRecupero::domandaAllAvvio_data()

@@ -1201,6 +1201,31 @@ def caso_recupero(risposta):
     return corsa
 
 
+def caso_copia_tolta(come):
+    """The recovery copy goes once the card is saved, or closed answering No."""
+    def corsa(ed):
+        scheda = os.path.join(ed.cartella, "la mia scheda.vd4")
+        ed.entra("EIndirizzo")
+        scrivi("Via Po 12 ")
+        richiedi(lambda: any(b"Via Po 12" in d for d in copie_recupero(ed).values()),
+                 "no recovery copy with the typed text appeared in the state folder", 15)
+        if come == "save":
+            ed.clic_su(ed.pulsanti["Salva"])
+            richiedi(lambda: not ed.modificato(), "Salva left MOD showing")
+            with open(scheda, "rb") as f:
+                if b"Via Po 12" not in f.read():
+                    raise Fallito("Salva did not write the typed text into the card")
+        else:
+            ed.clic_su(ed.pulsanti["Esci"])
+            rispondi(ed, "No")
+            if ed.stato_uscita() != 0:
+                raise Fallito("Esci answered No did not end the program cleanly")
+        richiedi(lambda: not copie_recupero(ed),
+                 "the recovery copy was still there after %s" % {
+                     "save": "Salva", "close-no": "Esci answered No"}[come])
+    return corsa
+
+
 # ------------------------------------------------------------------------------ the table
 
 # (name, group, with a window manager, run)
@@ -1264,6 +1289,9 @@ riga("help window wholly on the screen", "scrivania", caso_aiuto_sullo_schermo)
 for risposta in ("Si", "No"):
     riga("crash while typing, recovery answered %s" % risposta, "scrivania",
          caso_recupero(risposta), avvio=avvio_recupero)
+for come in ("save", "close-no"):
+    riga("recovery copy removed by %s" % come, "scrivania", caso_copia_tolta(come),
+         avvio=avvio_recupero)
 riga("spelling: misspelt word underlined, corrected from the menu", "ortografia",
      caso_ortografia_menu)
 riga("spelling: a card with misspelt words opens unchanged", "ortografia", caso_scheda_errori,

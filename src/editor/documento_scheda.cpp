@@ -245,14 +245,18 @@ void DocumentoScheda::ApriFile(const QString& nome)
 
 void DocumentoScheda::Recupera(const Scheda& scheda, const QString& nomeFile)
 {
-    protetto([&] {
-        vista_.impostaScheda(scheda);
-        impostaNomeFile(nomeFile);
-        // The file as it is now: the card was recovered knowingly over it.
-        ultimoFile_ =
-            nomeFile.isEmpty() ? ImprontaFile{} : ImprontaAttuale(PercorsoLocale(nomeFile));
-        OnModifiche();
-    });
+    // The file as it is now: the card was recovered knowingly over it. A name that cannot
+    // be used any more keeps the card all the same; its Save reports why.
+    ImprontaFile impronta;
+    try {
+        if (!nomeFile.isEmpty())
+            impronta = ImprontaAttuale(PercorsoLocale(nomeFile));
+    } catch (const std::exception&) {
+    }
+    vista_.impostaScheda(scheda);
+    impostaNomeFile(nomeFile);
+    ultimoFile_ = impronta;
+    OnModifiche();
 }
 
 void DocumentoScheda::CopiaDa()

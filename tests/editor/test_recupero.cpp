@@ -107,6 +107,7 @@ private slots:
     void domandaAllAvvio();
     void copiaDiUnProcessoVivoNonChiesta();
     void senzaNomeFile();
+    void dueCopieRimaste();
     void cartellaInutilizzabile_data();
     void cartellaInutilizzabile();
 
@@ -372,6 +373,35 @@ void TestRecupero::senzaNomeFile()
     QVERIFY(e.d.NomeFile().isEmpty());
     QVERIFY(e.d.Modificato());
     QCOMPARE(e.vista.scheda.valore(Campo::EIndirizzo), std::string("Via Po 12"));
+}
+
+// Two editors died: each copy is asked about until one is recovered; the rest wait.
+void TestRecupero::dueCopieRimaste()
+{
+    for (const char* indirizzo : {"Via Po 1", "Via Po 2"}) {
+        Editor morto;
+        QSignalSpy scritta(&morto.recupero, &Recupero::copiaScritta);
+        morto.vista.scrivi(indirizzo);
+        QTRY_COMPARE(scritta.count(), 1);
+    }
+    QCOMPARE(copie().size(), 6);
+    {
+        Editor e;
+        e.dialoghi.risposte = {R::No, R::Si};
+        e.recupero.offriRecupero();
+        QCOMPARE(e.dialoghi.domande.size(), 2);
+        QVERIFY(e.d.Modificato());
+        const std::string recuperato = e.vista.scheda.valore(Campo::EIndirizzo);
+        QVERIFY(recuperato == "Via Po 1" || recuperato == "Via Po 2");
+        // Only this editor's own copy is left, with the recovered card.
+        QCOMPARE(copie().size(), 3);
+        QCOMPARE(LeggiScheda(QFile::encodeName(e.recupero.percorsoCopia()).toStdString())
+                     .scheda.valore(Campo::EIndirizzo),
+                 recuperato);
+        e.dialoghi.risposte = {R::No};
+        QVERIFY(e.d.FormCloseQuery());
+    }
+    QCOMPARE(copie(), QStringList());
 }
 
 void TestRecupero::cartellaInutilizzabile_data()

@@ -10,6 +10,7 @@
 
 #include "editor/immagini.h"
 #include "editor/impostazioni.h"
+#include "editor/recupero.h"
 #include "editor/suggerimenti.h"
 #include "editor/tmainform.h"
 
@@ -76,11 +77,13 @@ int main(int argc, char** argv)
     Impostazioni impostazioni(settings);
 
     TMainForm* finestra = nullptr;
+    Recupero* recupero = nullptr; // lives as long as the window's document
     FinestreProgramma finestre;
     finestre.creaFinestraPrincipale = [&]() -> std::unique_ptr<QWidget> {
         auto f = std::make_unique<TMainForm>(dialoghi, aiuto);
         finestra = f.get();
         finestra->usaImpostazioni(&impostazioni);
+        recupero = new Recupero(f->documento(), dialoghi, f.get(), &f->documento());
         return f;
     };
     finestre.creaInformazioni = [&] {
@@ -89,8 +92,13 @@ int main(int argc, char** argv)
         return box;
     };
     finestre.chiusuraConsentita = [&] { return finestra ? finestra->FormCloseQuery() : true; };
-    if (!scheda.isEmpty())
-        finestre.dopoComparsa = [&] { finestra->ApriFile(scheda); };
+    // The card named on the command line first: a recovered card then takes its place
+    // unsaved, whereas opening it after a recovery would drop the recovered card unasked.
+    finestre.dopoComparsa = [&] {
+        if (!scheda.isEmpty())
+            finestra->ApriFile(scheda);
+        recupero->offriRecupero();
+    };
 
     AvviaProgramma(app, finestre);
     dialoghi.impostaInformazioni(nullptr);

@@ -93,6 +93,7 @@ void DocumentoScheda::OnModifiche()
 {
     chiusuraConsentita_ = false;
     impostaModificato(true);
+    emit modificata();
 }
 
 void DocumentoScheda::ResetModifiche()
@@ -254,6 +255,22 @@ void DocumentoScheda::ApriFile(const QString& nome)
     });
 }
 
+void DocumentoScheda::Recupera(const Scheda& scheda, const QString& nomeFile)
+{
+    // The file as it is now: the card was recovered knowingly over it. A name that cannot
+    // be used any more keeps the card all the same; its Save reports why.
+    ImprontaFile impronta;
+    try {
+        if (!nomeFile.isEmpty())
+            impronta = ImprontaAttuale(PercorsoLocale(nomeFile));
+    } catch (const std::exception&) {
+    }
+    vista_.impostaScheda(scheda);
+    impostaNomeFile(nomeFile);
+    ultimoFile_ = impronta;
+    OnModifiche();
+}
+
 void DocumentoScheda::CopiaDa()
 {
     protetto([&] {
@@ -282,6 +299,8 @@ bool DocumentoScheda::FormCloseQuery()
     // session closing the window after its own question) must not ask again; any later change
     // to the card withdraws the answer.
     chiusuraConsentita_ = chiudi && modificato_;
+    if (chiusuraConsentita_)
+        emit modificheAbbandonate();
     return chiudi;
 }
 

@@ -69,6 +69,9 @@ public:
     void Salva();
     void SalvaConNome(); // the command: its result is not needed
     void CopiaDa();
+    // A recovery copy put back: the card as it was, modified, under its file name.
+    void Recupera(const Scheda& scheda, const QString& nomeFile);
+    Scheda schedaCorrente() const { return vista_.schedaCorrente(); }
     // Open without its dialog and without asking to save, with the same messages as Open.
     void ApriFile(const QString& nome);
 
@@ -85,6 +88,10 @@ public:
 signals:
     void didascaliaCambiata(const QString& didascalia);
     void indicatoreCambiato(const QString& indicatore);
+    // Every change to the card; and a close allowed with the card modified (its changes
+    // given up).
+    void modificata();
+    void modificheAbbandonate();
 
 private:
     bool ChiediSalvataggio();

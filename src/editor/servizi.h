@@ -15,7 +15,7 @@ class Dialoghi
 {
 public:
     enum class Risposta { Si, No, Annulla, Ok };
-    enum class Pulsanti { Ok, OkAnnulla, SiNoAnnulla };
+    enum class Pulsanti { Ok, OkAnnulla, SiNoAnnulla, SiNo };
     enum class Icona { Nessuna, Informazione, Avviso, Domanda, Errore };
 
     virtual ~Dialoghi() = default;

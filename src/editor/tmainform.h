@@ -53,6 +53,7 @@ public:
     QWidget* padreDialoghi() override { return this; }
 
     const DocumentoScheda& documento() const { return documento_; }
+    DocumentoScheda& documento() { return documento_; }
     QWidget* campo(Campo c) const { return campi_[static_cast<size_t>(indice(c))]; }
     TTabbedNotebook* taccuino(Taccuino t) const;
     int LarghezzaMinima() const { return larghezzaMinima_; }

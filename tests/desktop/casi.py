@@ -1191,6 +1191,102 @@ def caso_scheda_errori(ed):
     richiedi(ed.modificato, "correcting a word from the context menu did not show MOD")
 
 
+def avvio_recupero(cartella):
+    scheda = os.path.join(cartella, "la mia scheda.vd4")
+    shutil.copy(ARGOMENTI.scheda, scheda)
+    return s.Editor(ARGOMENTI.vendrisa, cartella, True, argomenti=[scheda],
+                    titolo="Vendrisa 4.0  - la mia scheda.vd4")
+
+
+def copie_recupero(ed):
+    cartella = os.path.join(ed.cartella, "casa", ".local", "state", "vendrisa")
+    if not os.path.isdir(cartella):
+        return {}
+    copie = {}
+    for nome in os.listdir(cartella):
+        if nome.startswith("recupero-") and nome.endswith(".vd4"):
+            try:
+                with open(os.path.join(cartella, nome), "rb") as f:
+                    copie[nome] = f.read()
+            except FileNotFoundError:
+                pass  # replaced or removed meanwhile
+    return copie
+
+
+def caso_recupero(risposta):
+    """Typing, then SIGKILL once the recovery copy holds the typed text; the next start asks
+    after the about box, and Sì gives back the card modified under its name, No drops it."""
+    def corsa(ed):
+        scheda = os.path.join(ed.cartella, "la mia scheda.vd4")
+        ed.entra("EIndirizzo")
+        scrivi("Via Po 12 ")
+        richiedi(ed.modificato, "typing into Indirizzo did not show MOD")
+        richiedi(lambda: any(b"Via Po 12" in d for d in copie_recupero(ed).values()),
+                 "no recovery copy with the typed text appeared in the state folder", 15)
+        ed.processo.send_signal(signal.SIGKILL)
+        ed.processo.wait(10)
+        with open(scheda, "rb") as f, open(ARGOMENTI.scheda, "rb") as g:
+            if f.read() != g.read():
+                raise Fallito("the recovery copy was written over the card file itself")
+        lasciate = set(copie_recupero(ed))
+        nuovo = s.Editor(ARGOMENTI.vendrisa, ed.cartella, True, titolo=None)
+        try:
+            prima_della_scheda(nuovo, "the start after a crash")
+            box = finestra_nuova(nuovo, "Recupero", "the start after a crash asked nothing "
+                                 "about the recovery copy")
+            testi = [n.name for n in s.discendenti(box, lambda n: s.ruolo(n) == "label")]
+            domanda = ("È rimasta una copia di recupero della scheda la mia scheda.vd4, "
+                       "non salvata. Vuoi recuperarla?")
+            if domanda not in testi:
+                raise Fallito("the recovery question read %r" % testi)
+            premi_pulsante(nuovo, box, {"Si": ["Sì", "&Sì"], "No": ["No", "&No"]}[risposta])
+            richiedi(lambda: not nuovo.finestra("Recupero"), "the question did not go away")
+            atteso = "Vendrisa 4.0  - la mia scheda.vd4" if risposta == "Si" else s.TITOLO_NUOVO
+            nuovo.principale = richiedi(lambda: nuovo.finestra(atteso, ruoli=("frame",)),
+                                        "after the answer the window's caption was not %r" %
+                                        atteso)
+            nuovo._indicizza()
+            if risposta == "Si":
+                richiedi(lambda: "Via Po 12" in nuovo.testo_campo("EIndirizzo"),
+                         "the recovered Indirizzo read %r" % nuovo.testo_campo("EIndirizzo"))
+                richiedi(nuovo.modificato, "the recovered card did not show MOD")
+            else:
+                richiedi(lambda: "Via Po 12" not in nuovo.testo_campo("EIndirizzo"),
+                         "No to the recovery still showed the typed text")
+                if nuovo.modificato():
+                    raise Fallito("No to the recovery left MOD showing")
+            richiedi(lambda: not lasciate & set(copie_recupero(nuovo)),
+                     "the copy left by the killed editor was not removed after the answer")
+        finally:
+            nuovo.chiudi()
+    return corsa
+
+
+def caso_copia_tolta(come):
+    """The recovery copy goes once the card is saved, or closed answering No."""
+    def corsa(ed):
+        scheda = os.path.join(ed.cartella, "la mia scheda.vd4")
+        ed.entra("EIndirizzo")
+        scrivi("Via Po 12 ")
+        richiedi(lambda: any(b"Via Po 12" in d for d in copie_recupero(ed).values()),
+                 "no recovery copy with the typed text appeared in the state folder", 15)
+        if come == "save":
+            ed.clic_su(ed.pulsanti["Salva"])
+            richiedi(lambda: not ed.modificato(), "Salva left MOD showing")
+            with open(scheda, "rb") as f:
+                if b"Via Po 12" not in f.read():
+                    raise Fallito("Salva did not write the typed text into the card")
+        else:
+            ed.clic_su(ed.pulsanti["Esci"])
+            rispondi(ed, "No")
+            if ed.stato_uscita() != 0:
+                raise Fallito("Esci answered No did not end the program cleanly")
+        richiedi(lambda: not copie_recupero(ed),
+                 "the recovery copy was still there after %s" % {
+                     "save": "Salva", "close-no": "Esci answered No"}[come])
+    return corsa
+
+
 # ------------------------------------------------------------------------------ the table
 
 # (name, group, with a window manager, run)
@@ -1254,6 +1350,12 @@ riga("LANG=C: the open dialog in Italian", "scrivania", caso_lang_c, avvio=avvio
 riga("help window wholly on the screen", "scrivania", caso_aiuto_sullo_schermo)
 riga("window place remembered, broken settings file ignored", "scrivania",
      caso_posto_ricordato, avvio=avvio_impostazioni_rotte)
+for risposta in ("Si", "No"):
+    riga("crash while typing, recovery answered %s" % risposta, "scrivania",
+         caso_recupero(risposta), avvio=avvio_recupero)
+for come in ("save", "close-no"):
+    riga("recovery copy removed by %s" % come, "scrivania", caso_copia_tolta(come),
+         avvio=avvio_recupero)
 riga("spelling: misspelt word underlined, corrected from the menu", "ortografia",
      caso_ortografia_menu)
 riga("spelling: a card with misspelt words opens unchanged", "ortografia", caso_scheda_errori,

@@ -3,6 +3,7 @@
 #include "taboutbox.h"
 #include "tapplication.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -60,9 +61,12 @@ Dialoghi::Risposta DialoghiQt::messaggio(QWidget* padre, const QString& testo,
         box.setEscapeButton(QMessageBox::Cancel);
         break;
     case Pulsanti::SiNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        // Escape and the close box answer neither: Qt would take them for No, and a No here
+        // throws something away (a recovery copy). A hidden Cancel stands for "not now".
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.button(QMessageBox::Cancel)->hide();
         box.setDefaultButton(QMessageBox::Yes);
-        box.setEscapeButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::Cancel);
         break;
     case Pulsanti::OkAnnulla:
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);

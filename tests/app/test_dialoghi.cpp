@@ -64,6 +64,13 @@ private slots:
             << int(QMessageBox::Question) << R::Annulla;
         QTest::newRow("save prompt: Escape")
             << P::SiNoAnnulla << I::Domanda << 0 << sna << int(QMessageBox::Question) << R::Annulla;
+        // The recovery question: Escape keeps the copy for the next start (its Cancel is hidden).
+        QTest::newRow("recovery: Yes") << P::SiNo << I::Nessuna << int(QMessageBox::Yes) << sna
+                                       << int(QMessageBox::NoIcon) << R::Si;
+        QTest::newRow("recovery: No") << P::SiNo << I::Nessuna << int(QMessageBox::No) << sna
+                                      << int(QMessageBox::NoIcon) << R::No;
+        QTest::newRow("recovery: Escape is not No")
+            << P::SiNo << I::Nessuna << 0 << sna << int(QMessageBox::NoIcon) << R::Annulla;
         QTest::newRow("overwrite: OK") << P::OkAnnulla << I::Avviso << int(QMessageBox::Ok) << oa
                                        << int(QMessageBox::Warning) << R::Ok;
         QTest::newRow("overwrite: Escape")

@@ -378,10 +378,16 @@ class Editor:
                                          stderr=self.uscita_errori)
         self.pid = None
         self.app = richiedi(self._trova_app, "the program did not appear on the desktop")
-        richiedi(lambda: self.finestra("Informazioni su..."), "no about box at start")
+        informazioni = richiedi(lambda: self.finestra("Informazioni su..."),
+                                "no about box at start")
         # What showed with the about box: the start-up order is about box, then the card.
         self.con_informazioni = [w.name for w in self.finestre()]
         self.principale = None
+        # Enter reaches the box only once it holds the keyboard, which the window manager
+        # gives it some time after it shows: on a busy machine, later.
+        if self.con_wm:
+            richiedi(lambda: "finestra_attiva" in stati(informazioni),
+                     "the about box showed but never became the active window")
         tasto("Return")
         if titolo is None:
             return

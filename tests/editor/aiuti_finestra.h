@@ -5,7 +5,10 @@
 #include "editor/widgets/ttabbednotebook.h"
 #include "fake_servizi.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QTest>
+#include <QToolButton>
 
 namespace vendrisa
 {
@@ -59,5 +62,16 @@ struct Finestra {
         return QTest::qWaitFor([w] { return w->hasFocus(); });
     }
 };
+
+// Whether the edit commands are enabled; the three buttons and the "Modifica" menu always
+// switch together, and a test stops at once when they do not.
+inline bool abilitati(const TMainForm& f)
+{
+    const bool b8 = f.SpeedButton8->isEnabled();
+    if (f.SpeedButton9->isEnabled() != b8 || f.SpeedButton10->isEnabled() != b8 ||
+        f.Modifica1->menuAction()->isEnabled() != b8)
+        qFatal("edit commands out of step");
+    return b8;
+}
 
 } // namespace vendrisa

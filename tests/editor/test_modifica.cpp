@@ -21,16 +21,6 @@ using namespace vendrisa;
 namespace
 {
 
-bool abilitati(const TMainForm& f)
-{
-    const bool b8 = f.SpeedButton8->isEnabled();
-    // The four controls always switch together.
-    if (f.SpeedButton9->isEnabled() != b8 || f.SpeedButton10->isEnabled() != b8 ||
-        f.Modifica1->menuAction()->isEnabled() != b8)
-        qFatal("edit commands out of step");
-    return b8;
-}
-
 // Counts the paint events a widget receives.
 struct ContaDisegni : QObject {
     int disegni = 0;

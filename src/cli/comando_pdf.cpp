@@ -10,7 +10,6 @@
 #include "print/qt/righe_memo.h"
 #include "print/qt/stampa_qt.h"
 
-#include <QByteArray>
 #include <QGuiApplication>
 
 #include <exception>
@@ -34,8 +33,8 @@ bool StessoFile(const std::string& a, const std::string& b)
 
 // The PDF of every valid card, laid out as the editor lays it out after opening the card.
 struct PdfComposto {
-    QByteArray dati;
-    std::vector<VoceIndicePdf> segnalibri; // one per card, at its first page
+    std::string dati;
+    std::vector<SegnalibroPdf> segnalibri; // one per card, at its first page
     std::size_t schede = 0;                // cards printed
     int esito = EsitoOk;                   // of the reading
 };
@@ -69,7 +68,9 @@ PdfComposto ComponiPdf(const OpzioniPdf& o, Avanzamento& avanzamento)
     }
     avanzamento.mostra("schede", o.file.size(), o.file.size());
     r.schede = static_cast<std::size_t>(documento.Stampe());
-    r.dati = documento.Chiudi();
+    if (r.schede > 0)
+        r.dati = documento.Chiudi(
+            r.schede == 1 ? r.segnalibri.front().titolo : "Schede di documentazione", r.segnalibri);
     return r;
 }
 
@@ -114,19 +115,7 @@ int ComandoPdf(const OpzioniPdf& o, std::ostream& err)
         fine << "vd4 pdf: nessuna scheda valida, " << o.uscita << " non è stato scritto\n";
         return Peggiore(pdf.esito, EsitoNonValido);
     }
-    // The outline and the title, which the PDF writer cannot write, added to the finished bytes.
-    std::string finito;
-    try {
-        finito = AggiungiIndicePdf(pdf.dati.toStdString(),
-                                   pdf.schede == 1 ? pdf.segnalibri.front().titolo
-                                                   : "Schede di documentazione",
-                                   pdf.segnalibri);
-    } catch (const ErroreIndicePdf& e) {
-        fine << o.uscita << ": " << e.what() << '\n';
-        return EsitoErrore;
-    }
-    pdf.dati.clear();
-    return Peggiore(pdf.esito, ScriviPdf(o.uscita, finito, fine));
+    return Peggiore(pdf.esito, ScriviPdf(o.uscita, pdf.dati, fine));
 }
 
 } // namespace vendrisa::cli

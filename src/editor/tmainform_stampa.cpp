@@ -84,9 +84,7 @@ void TMainForm::stampaSuFile(const Scheda& scheda, const QPrinter& scelta)
     // file they are pages of their own.
     documento.Aggiungi(scheda, scelta.copyCount(), scelta.collateCopies(),
                        scelta.pageOrder() == QPrinter::LastPageFirst);
-    const QByteArray pdf = documento.Chiudi();
-    SalvaFileSicuro(QFile::encodeName(nome).toStdString(),
-                    std::string_view(pdf.constData(), static_cast<size_t>(pdf.size())));
+    SalvaFileSicuro(QFile::encodeName(nome).toStdString(), documento.Chiudi());
 }
 
 void TMainForm::stampaSuStampante(const Scheda& scheda, const QPrinter& scelta)

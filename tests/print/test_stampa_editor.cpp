@@ -305,7 +305,7 @@ void TestStampaEditor::cartaSceltaPerIlFile()
     DocumentoPdf letter(
         nullptr, QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
     letter.Aggiungi(SchedaCompleta());
-    QVERIFY(Pagine(percorso("letter.pdf")) == test::ContenutiPagine(letter.Chiudi().toStdString()));
+    QVERIFY(Pagine(percorso("letter.pdf")) == test::ContenutiPagine(letter.Chiudi()));
 }
 
 void TestStampaEditor::stampaFallitaPoiRiuscita_data()

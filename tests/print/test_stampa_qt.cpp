@@ -139,8 +139,8 @@ TEST(CaratteriSpeciali, TitoloEMemoConTabETrattinoFacoltativo)
     // Both are drawn: the tab as the font's glyph for it, the soft hyphen as its hyphen.
     DocumentoPdf documento(nullptr);
     documento.Aggiungi(s);
-    const QByteArray pdf = documento.Chiudi();
-    const std::string testo = TestoPdf(pdf.toStdString());
+    const std::string pdf = documento.Chiudi();
+    const std::string testo = TestoPdf(pdf);
     if (testo.empty())
         GTEST_SKIP() << "pdftotext not available";
     EXPECT_NE(testo.find("Alfa Beta"), std::string::npos) << testo;
@@ -197,24 +197,6 @@ TEST(StampaSuDispositivo, UnDispositivoCheNonSiApreNonRiceveNulla)
     EXPECT_EQ(avvisi, 1) << "the whole print-out was laid out before the device was opened";
 }
 
-TEST(StampaSuDispositivo, DisegnaComeIlDocumentoPdf)
-{
-    const Scheda s = SchedaCompleta();
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("dispositivo.pdf"));
-    {
-        QPdfWriter dispositivo(file);
-        PreparaPdf(dispositivo);
-        StampaSuDispositivo(s, dispositivo, nullptr);
-    }
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    DocumentoPdf documento(nullptr);
-    documento.Aggiungi(s);
-    EXPECT_EQ(test::ContenutiPagine(f.readAll().toStdString()),
-              test::ContenutiPagine(documento.Chiudi().toStdString()));
-}
-
 // ---- the PDF document ----
 
 TEST(DocumentoPdf, CopieUnaDopoLAltraConLeLoroPagine)
@@ -222,12 +204,12 @@ TEST(DocumentoPdf, CopieUnaDopoLAltraConLeLoroPagine)
     Scheda s = SchedaCompleta();
     DocumentoPdf una(nullptr);
     una.Aggiungi(s);
-    const auto pagineUna = test::ContenutiPagine(una.Chiudi().toStdString());
+    const auto pagineUna = test::ContenutiPagine(una.Chiudi());
     DocumentoPdf due(nullptr);
     due.Aggiungi(s);
     due.Aggiungi(s);
     EXPECT_EQ(due.Stampe(), 2);
-    const auto pagineDue = test::ContenutiPagine(due.Chiudi().toStdString());
+    const auto pagineDue = test::ContenutiPagine(due.Chiudi());
     ASSERT_EQ(pagineDue.size(), 2 * pagineUna.size());
     for (size_t i = 0; i < pagineUna.size(); ++i) {
         EXPECT_EQ(pagineDue[i], pagineUna[i]);

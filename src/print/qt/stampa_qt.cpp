@@ -14,17 +14,13 @@ namespace vendrisa
 {
 
 DocumentoPdf::DocumentoPdf(SuperficieQt::Avviso avviso, const QPageLayout& pagina)
-    : buffer_(&dati_), pdf_(&buffer_)
+    : superficie_(std::move(avviso), pagina)
 {
-    buffer_.open(QIODevice::WriteOnly);
-    // The resolution first: the surface measures on the device as it is when built.
-    PreparaPdf(pdf_, pagina);
-    superficie_.emplace(pdf_, std::move(avviso));
 }
 
 void DocumentoPdf::Aggiungi(const Scheda& scheda)
 {
-    StampaScheda(scheda, *superficie_);
+    StampaScheda(scheda, superficie_);
     ++stampe_;
 }
 
@@ -34,28 +30,25 @@ void DocumentoPdf::Aggiungi(const Scheda& scheda, int copie, bool fascicolate, b
         Aggiungi(scheda);
         return;
     }
-    SuperficieDifferita impaginata(*superficie_);
+    SuperficieDifferita impaginata(superficie_);
     StampaScheda(scheda, impaginata);
     const std::vector<int> ordine =
         OrdineDellePagine(impaginata.Pagine(), std::max(1, copie), fascicolate, inversa);
     for (size_t i = 0; i < ordine.size(); ++i) {
         if (i == 0)
-            superficie_->BeginDoc();
+            superficie_.BeginDoc();
         else
-            superficie_->NewPage();
-        impaginata.RiproduciPagina(ordine[i], *superficie_);
+            superficie_.NewPage();
+        impaginata.RiproduciPagina(ordine[i], superficie_);
     }
-    superficie_->EndDoc();
+    superficie_.EndDoc();
     stampe_ += std::max(1, copie);
 }
 
-QByteArray DocumentoPdf::Chiudi()
+std::string DocumentoPdf::Chiudi(const std::string& titolo,
+                                 const std::vector<SegnalibroPdf>& indice)
 {
-    const bool ok = superficie_->Chiudi();
-    buffer_.close();
-    if (!ok)
-        throw std::runtime_error(TestoStampaNonCompletata);
-    return std::exchange(dati_, QByteArray());
+    return superficie_.Chiudi(titolo, indice);
 }
 
 void StampaSuDispositivo(const Scheda& scheda, QPagedPaintDevice& dispositivo,

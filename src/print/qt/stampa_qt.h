@@ -1,18 +1,17 @@
 #pragma once
 // The two ways a card reaches paper: a PDF in memory, the same for the editor and vd4, and a
-// device (a real printer) opened only after the whole print-out has been laid out.
+// device (a real printer) opened only after the whole print-out has been laid out. Both
+// measure alike, so a card breaks into the same lines and pages in either.
 
+#include "superficie_pdf.h"
 #include "superficie_qt.h"
 
 #include "card/scheda.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QPageLayout>
-#include <QPdfWriter>
 
-#include <memory>
-#include <optional>
+#include <string>
+#include <vector>
 
 class QPagedPaintDevice;
 
@@ -35,16 +34,15 @@ public:
     void Aggiungi(const Scheda& scheda, int copie, bool fascicolate, bool inversa);
     int Stampe() const { return stampe_; }
     // PDF pages so far: the 0-based page where the next print-out begins.
-    int Pagine() const { return superficie_->PagineDispositivo(); }
-    // Ends the PDF and gives its bytes (none when nothing was added). Throws
-    // std::runtime_error when the writer reports a failure.
-    QByteArray Chiudi();
+    int Pagine() const { return superficie_.PagineDispositivo(); }
+    // Ends the PDF and gives its bytes (none when nothing was added), with the document title
+    // (UTF-8; none when empty) and the outline given. Throws std::runtime_error when the
+    // writer fails, ErroreScritturaPdf for a bookmark beyond the last page.
+    std::string Chiudi(const std::string& titolo = {},
+                       const std::vector<SegnalibroPdf>& indice = {});
 
 private:
-    QByteArray dati_;
-    QBuffer buffer_;
-    QPdfWriter pdf_;
-    std::optional<SuperficieQt> superficie_;
+    SuperficiePdf superficie_;
     int stampe_ = 0;
 };
 

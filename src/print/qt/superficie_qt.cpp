@@ -175,6 +175,20 @@ int SuperficieQt::TextWidth(const std::string& testo)
     return qRound(w);
 }
 
+double SuperficieQt::Avanzamento(unsigned char byte)
+{
+    const std::string testo(1, static_cast<char>(byte));
+    const QString t = DaCp1252(testo);
+    if (PerGlifo(t.at(0))) {
+        const QRawFont& f = FontGrezzo();
+        return f.advancesForGlyphIndexes(f.glyphIndexesForString(t)).value(0).x();
+    }
+    std::int32_t& a = corrente_->avanzamenti[byte];
+    if (a < 0)
+        a = static_cast<std::int32_t>(qRound64(metricheF_->horizontalAdvance(t) * 64));
+    return a / 64.0;
+}
+
 int SuperficieQt::TextHeight(const std::string&)
 {
     return metriche_->ascent() + metriche_->descent();

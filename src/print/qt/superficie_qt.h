@@ -71,6 +71,12 @@ public:
     void MessageBox(const std::string& testo, const std::string& titolo) override;
 
     const QFont& Font() const { return font_; }
+    // What the surface measures of its current font, for a writer that draws elsewhere.
+    int PixelCarattere() const { return corrente_->pixel; }
+    int Ascendente() const { return metriche_->ascent(); }
+    int Discendente() const { return metriche_->descent(); }
+    // The advance of one byte in pixels, as TextWidth counts it.
+    double Avanzamento(unsigned char byte);
 
 private:
     void AggiornaFont();

@@ -1,0 +1,110 @@
+#include "superficie_pdf.h"
+
+#include <QPageSize>
+
+#include <utility>
+
+namespace vendrisa
+{
+
+namespace
+{
+
+constexpr double PuntiPerPixel = 72.0 / RisoluzioneStampa;
+
+QPdfWriter& Preparato(QPdfWriter& pdf, const QPageLayout& pagina)
+{
+    PreparaPdf(pdf, pagina);
+    return pdf;
+}
+
+} // namespace
+
+SuperficiePdf::SuperficiePdf(SuperficieQt::Avviso avviso, const QPageLayout& pagina)
+    : dispositivo_(&nulla_),
+      // The resolution and the page first: the surface measures on the device as it is when
+      // built.
+      misure_(Preparato(dispositivo_, pagina), std::move(avviso)),
+      altezzaPunti_(dispositivo_.pageLayout().fullRectPoints().height()),
+      pdf_(dispositivo_.pageLayout().fullRectPoints().width(), altezzaPunti_)
+{
+}
+
+void SuperficiePdf::BeginDoc()
+{
+    pdf_.IniziaPagina();
+    pagina_ = 1;
+}
+
+void SuperficiePdf::NewPage()
+{
+    pdf_.IniziaPagina();
+    ++pagina_;
+}
+
+void SuperficiePdf::EndDoc()
+{
+    pdf_.FinisciPagina();
+    pagina_ = 0;
+}
+
+void SuperficiePdf::SetFontName(const std::string& nome)
+{
+    misure_.SetFontName(nome);
+    attuale_ = -1;
+}
+
+void SuperficiePdf::SetFontSize(int punti)
+{
+    misure_.SetFontSize(punti);
+    attuale_ = -1;
+}
+
+void SuperficiePdf::SetFontStyle(StileCarattere s)
+{
+    misure_.SetFontStyle(s);
+    attuale_ = -1;
+}
+
+int SuperficiePdf::FontAttuale()
+{
+    if (attuale_ >= 0)
+        return attuale_;
+    const int pixel = misure_.PixelCarattere();
+    const StileCarattere stile = misure_.FontStyle();
+    const std::string nome = misure_.FontName();
+    for (const FontScritto& f : scritti_) {
+        if (f.pixel == pixel && f.stile == stile && f.nome == nome)
+            return attuale_ = f.indice;
+    }
+    // The viewer's Helvetica gets the advances this font has on the device.
+    FontPdf f;
+    f.stile = stile;
+    f.dimensione = pixel * PuntiPerPixel;
+    for (int b = 0; b < 256; ++b)
+        f.larghezze[static_cast<size_t>(b)] =
+            misure_.Avanzamento(static_cast<unsigned char>(b)) * 1000.0 / pixel;
+    f.ascendente = misure_.Ascendente() * 1000.0 / pixel;
+    f.discendente = misure_.Discendente() * 1000.0 / pixel;
+    attuale_ = pdf_.NuovoFont(f);
+    scritti_.push_back({nome, pixel, stile, attuale_});
+    return attuale_;
+}
+
+void SuperficiePdf::TextOut(int x, int y, const std::string& testo)
+{
+    if (testo.empty() || !pdf_.PaginaAperta())
+        return;
+    // Placed by the top of the character cell: the baseline is an ascent lower.
+    const int base = y + misure_.Ascendente();
+    pdf_.Testo(FontAttuale(), x * PuntiPerPixel, altezzaPunti_ - base * PuntiPerPixel, testo);
+}
+
+std::string SuperficiePdf::Chiudi(const std::string& titolo,
+                                  const std::vector<SegnalibroPdf>& indice)
+{
+    pagina_ = 0;
+    return pdf_.Chiudi(titolo, indice);
+}
+
+} // namespace vendrisa

@@ -1,0 +1,448 @@
+// The program's own PDF writer: it draws what Qt's PDF engine draws for a printer (so a card
+// that fits two sides in the PDF fits them on paper), and what it writes is a valid PDF
+// whose text reads back byte for byte.
+#include "parole_pdf.h"
+#include "scheda_di_prova.h"
+
+#include "card/cp1252.h"
+#include "print/impaginazione.h"
+#include "print/qt/righe_memo.h"
+#include "print/qt/stampa_qt.h"
+#include "print/qt/superficie_pdf.h"
+#include "print/qt/superficie_qt.h"
+#include "print/scrittura_pdf.h"
+
+#include <QGuiApplication>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace vendrisa
+{
+namespace
+{
+
+std::string Parole(size_t byte, const std::string& seme)
+{
+    static const char* parole[] = {"alunni",     "classe", "laboratorio", "di", "una",    "rete",
+                                   "giornalino", "e",      "perch\xe9",   "W",  "ricerca"};
+    std::string r;
+    for (size_t i = 0; r.size() < byte; ++i)
+        r += std::string(i == 0 ? seme : parole[(i * 7 + seme.size()) % 11]) + ' ';
+    r.resize(byte);
+    return r;
+}
+
+Scheda MemoAiLimiti()
+{
+    Scheda s = SchedaCompleta();
+    s.righe(Campo::MDescriz) = {Parole(2000, "Descrizione")};
+    s.righe(Campo::MHardware) = {Parole(500, "Hardware")};
+    s.righe(Campo::MCommenti) = {Parole(500, "Commenti")};
+    return SchedaDopoApertura(s);
+}
+
+Scheda RigaLungaMemorizzata()
+{
+    Scheda s = SchedaCompleta();
+    s.righe(Campo::MDescriz) = {Parole(4500, "esperienza")};
+    return SchedaDopoApertura(s);
+}
+
+Scheda TabETrattino()
+{
+    Scheda s = SchedaCompleta();
+    s.valore(Campo::ETitolo) = "Alfa\tBeta\xadGamma";
+    s.valore(Campo::ENomes) = "Scuola\t\tG.\xadPascoli";
+    s.righe(Campo::MDescriz) = {"uno\tdue\xadtre quattro", "\tcinque sei\xad"};
+    return s;
+}
+
+// The bytes Windows-1252 leaves undefined, and control characters.
+bool NonDefinito(int b)
+{
+    return b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+}
+
+Scheda Byte80_9F()
+{
+    Scheda s = SchedaCompleta();
+    std::string tutti;
+    for (int b = 0x80; b <= 0x9F; ++b) {
+        if (!NonDefinito(b))
+            tutti += static_cast<char>(b);
+    }
+    s.valore(Campo::ETitolo) = "Euro \x80 e \x93virgolette\x94 \x85";
+    s.valore(Campo::EAltri) = tutti;
+    s.righe(Campo::MCommenti) = {"a" + tutti + "z", "\x8a\x8c\x8e\x9a\x9c\x9e\x9f"};
+    return s;
+}
+
+// Each one a word of its own, between words that show where it ended.
+Scheda ByteNonDefiniti()
+{
+    Scheda s = SchedaCompleta();
+    std::string riga = "prima";
+    for (int b = 0; b < 0xA0; ++b) {
+        if (NonDefinito(b) && b != '\t' && b != '\n' && b != '\r' && b != 26)
+            riga += std::string(" ") + static_cast<char>(b) + " dopo" + std::to_string(b);
+    }
+    s.valore(Campo::EAltri) = riga.substr(0, 60);
+    s.righe(Campo::MCommenti) = {riga};
+    return SchedaDopoApertura(s);
+}
+
+Scheda TrePagine()
+{
+    Scheda s = SchedaCompleta();
+    for (int i = 0; i < 150; ++i)
+        s.righe(Campo::MHardware)
+            .push_back(i % 2 ? "" : "Una riga del paragrafo numero " + std::to_string(i));
+    return s;
+}
+
+struct Stampa {
+    std::string pdf;
+    std::vector<std::string> avvisi;
+};
+
+// Through SuperficieQt on QPdfWriter: what a printer's engine gets.
+Stampa ConQt(const Scheda& s)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("qt.pdf"));
+    Stampa r;
+    {
+        QPdfWriter dispositivo(file);
+        PreparaPdf(dispositivo);
+        StampaSuDispositivo(s, dispositivo, [&](const std::string& t, const std::string&) {
+            r.avvisi.push_back(t);
+        });
+    }
+    QFile f(file);
+    if (f.open(QIODevice::ReadOnly))
+        r.pdf = f.readAll().toStdString();
+    return r;
+}
+
+Stampa ConIlNostro(const Scheda& s)
+{
+    Stampa r;
+    DocumentoPdf d([&](const std::string& t, const std::string&) { r.avvisi.push_back(t); });
+    d.Aggiungi(s);
+    r.pdf = d.Chiudi();
+    return r;
+}
+
+// ---- the same draws as Qt's engine ----
+
+struct CasoDisegno {
+    const char* nome;
+    std::function<Scheda()> scheda;
+    int pagine;
+    // Qt draws a byte Windows-1252 leaves undefined through the font's glyph for it, a viewer
+    // shows the standard font's bullet: a word of those alone is left out on both sides.
+    bool senzaNonDefiniti = false;
+};
+void PrintTo(const CasoDisegno& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class StessiDisegni : public ::testing::TestWithParam<CasoDisegno>
+{
+};
+
+// Where a word stands, from the box a reader gives it: the box reaches the font's ascent above
+// the baseline and its descent below. poppler takes them, in 1/1000 of the size, from an
+// embedded font's descriptor (Qt embeds Liberation Sans) and from its own Helvetica metrics
+// for a standard font that is not embedded (ours).
+struct Posizione {
+    double x0, x1, base, dimensione;
+};
+Posizione PosizioneDi(const test::ParolaPdf& p, double ascendente, double discendente)
+{
+    const double dimensione = (p.y1 - p.y0) * 1000 / (ascendente + discendente);
+    return {p.x0, p.x1, p.y1 - dimensione * discendente / 1000, dimensione};
+}
+
+std::vector<test::ParolaPdf> SenzaNonDefiniti(const std::vector<test::ParolaPdf>& parole)
+{
+    std::vector<test::ParolaPdf> r;
+    for (const test::ParolaPdf& p : parole) {
+        bool tutti = true;
+        for (size_t i = 0; i < p.testo.size() && tutti;) {
+            char32_t c = 0;
+            const size_t n = DecodificaUtf8(p.testo, i, c);
+            tutti =
+                n > 0 && (c == U'\u2022' || c == U'\uFFFD' || c < 0x20 || (c >= 0x7F && c <= 0x9F));
+            i += n > 0 ? n : 1;
+        }
+        if (!tutti)
+            r.push_back(p);
+    }
+    return r;
+}
+
+// Every word a reader finds, its text and its place, page by page.
+TEST_P(StessiDisegni, OgniParolaAlloStessoPosto)
+{
+    const Scheda s = GetParam().scheda();
+    const Stampa qt = ConQt(s);
+    const Stampa nostro = ConIlNostro(s);
+    const auto attese = test::ParoleDelPdf(qt.pdf);
+    if (!attese)
+        GTEST_SKIP() << "pdftotext not available";
+    const auto ottenute = test::ParoleDelPdf(nostro.pdf);
+    ASSERT_TRUE(ottenute) << "pdftotext could not read our PDF";
+    EXPECT_EQ(nostro.avvisi, qt.avvisi);
+    ASSERT_EQ(ottenute->size(), static_cast<size_t>(GetParam().pagine));
+    ASSERT_EQ(ottenute->size(), attese->size());
+    // Within a hair: only the rounding of the numbers written differs.
+    constexpr double Tolleranza = 0.05;
+    for (size_t p = 0; p < attese->size(); ++p) {
+        auto a = (*attese)[p];
+        auto o = (*ottenute)[p];
+        if (GetParam().senzaNonDefiniti) {
+            a = SenzaNonDefiniti(a);
+            o = SenzaNonDefiniti(o);
+        }
+        ASSERT_EQ(o.size(), a.size()) << "page " << p + 1;
+        for (size_t i = 0; i < a.size(); ++i) {
+            SCOPED_TRACE("page " + std::to_string(p + 1) + ", word " + std::to_string(i) + " '" +
+                         a[i].testo + "'");
+            EXPECT_EQ(o[i].testo, a[i].testo);
+            const Posizione pa = PosizioneDi(a[i], 905.273, 211.914);
+            const Posizione po = PosizioneDi(o[i], 718, 207);
+            EXPECT_NEAR(po.x0, pa.x0, Tolleranza);
+            EXPECT_NEAR(po.x1, pa.x1, Tolleranza);
+            EXPECT_NEAR(po.base, pa.base, Tolleranza);
+            EXPECT_NEAR(po.dimensione, pa.dimensione, Tolleranza);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schede, StessiDisegni,
+    ::testing::Values(CasoDisegno{"scheda_completa", SchedaCompleta, 1},
+                      CasoDisegno{"memo_ai_limiti", MemoAiLimiti, 1},
+                      CasoDisegno{"riga_lunga_memorizzata", RigaLungaMemorizzata, 2},
+                      CasoDisegno{"tab_e_trattino_facoltativo", TabETrattino, 1},
+                      CasoDisegno{"byte_da_80_a_9f", Byte80_9F, 1},
+                      CasoDisegno{"byte_non_definiti", ByteNonDefiniti, 1, true},
+                      CasoDisegno{"tre_pagine_con_avviso", TrePagine, 3}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST(StessiDisegni, LAvvisoDellaTerzaPagina)
+{
+    EXPECT_EQ(ConIlNostro(TrePagine()).avvisi, std::vector<std::string>{TestoAvvisoTerzaPagina});
+    EXPECT_TRUE(ConIlNostro(MemoAiLimiti()).avvisi.empty());
+}
+
+// ---- a valid PDF ----
+
+std::string OgniByte()
+{
+    std::string r;
+    for (int b = 0; b < 256; ++b)
+        r += static_cast<char>(b);
+    return r;
+}
+
+struct CasoValido {
+    const char* nome;
+    std::function<std::string()> pdf;
+    int pagine;
+};
+void PrintTo(const CasoValido& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+std::string UnaScheda()
+{
+    DocumentoPdf d(nullptr);
+    d.Aggiungi(SchedaCompleta());
+    return d.Chiudi("Il giornalino di classe in rete \xE2\x80\x94 SM", {{0, "Il giornalino"}});
+}
+
+std::string MillePagine()
+{
+    SuperficiePdf s(nullptr);
+    std::vector<SegnalibroPdf> indice;
+    s.BeginDoc();
+    for (int p = 0; p < 1000; ++p) {
+        if (p > 0)
+            s.NewPage();
+        s.SetFontStyle(p % 3 == 0 ? StileCarattere::Grassetto : StileCarattere::Normale);
+        s.TextOut(300, 300, "Pagina " + std::to_string(p + 1));
+        if (p % 100 == 0)
+            indice.push_back({p, "Scheda " + std::to_string(p / 100 + 1)});
+    }
+    s.EndDoc();
+    return s.Chiudi("Schede di documentazione", indice);
+}
+
+std::string MemoVuoti()
+{
+    Scheda s = SchedaCompleta();
+    s.righe(Campo::MDescriz).clear();
+    s.righe(Campo::MHardware) = {""};
+    s.righe(Campo::MCommenti) = {"", "", ""};
+    DocumentoPdf d(nullptr);
+    d.Aggiungi(s);
+    d.Aggiungi(Scheda());
+    return d.Chiudi();
+}
+
+// Every byte in a field and a memo line, and in the titles (as UTF-8 of its character, and as
+// bytes that are no UTF-8 at all).
+std::string OgniByteInUnCampo()
+{
+    Scheda s = SchedaCompleta();
+    s.valore(Campo::ETitolo) = OgniByte().substr(0, 80);
+    s.valore(Campo::EAltri) = OgniByte();
+    s.righe(Campo::MDescriz) = {OgniByte(), "()\\ (( \\) ))"};
+    DocumentoPdf d(nullptr);
+    d.Aggiungi(s);
+    return d.Chiudi(Cp1252aUtf8(OgniByte()), {{0, OgniByte()}, {0, "\xF0\x9F\x98\x80 (a) \\"}});
+}
+
+class PdfValido : public ::testing::TestWithParam<CasoValido>
+{
+};
+
+TEST_P(PdfValido, QpdfNonTrovaErrori)
+{
+    const std::string pdf = GetParam().pdf();
+    const auto controllo = test::ControlloQpdf(pdf);
+    if (!controllo)
+        GTEST_SKIP() << "qpdf not available";
+    EXPECT_TRUE(controllo->first) << controllo->second;
+    const auto parole = test::ParoleDelPdf(pdf);
+    ASSERT_TRUE(parole) << "pdftotext could not read it";
+    EXPECT_EQ(parole->size(), static_cast<size_t>(GetParam().pagine));
+}
+
+INSTANTIATE_TEST_SUITE_P(Documenti, PdfValido,
+                         ::testing::Values(CasoValido{"una_scheda", UnaScheda, 1},
+                                           CasoValido{"mille_pagine", MillePagine, 1000},
+                                           CasoValido{"memo_vuoti", MemoVuoti, 2},
+                                           CasoValido{"ogni_byte", OgniByteInUnCampo, 1}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+TEST(PdfValido, NessunaPaginaNessunByte)
+{
+    SuperficiePdf s(nullptr);
+    EXPECT_EQ(s.Chiudi("Titolo", {}), "");
+    DocumentoPdf d(nullptr);
+    EXPECT_EQ(d.Chiudi(), "");
+}
+
+TEST(PdfValido, UnSegnalibroOltreLUltimaPaginaERifiutato)
+{
+    for (const int pagina : {-1, 1, 5}) {
+        DocumentoPdf d(nullptr);
+        d.Aggiungi(SchedaCompleta());
+        EXPECT_THROW(d.Chiudi("T", {{0, "prima"}, {pagina, "fuori"}}), ErroreScritturaPdf)
+            << pagina;
+    }
+}
+
+// The same cards give the same bytes; other cards another identifier.
+TEST(PdfValido, GliStessiByteDalleStesseSchede)
+{
+    auto stampa = [](const Scheda& s) {
+        DocumentoPdf d(nullptr);
+        d.Aggiungi(s);
+        d.Aggiungi(TrePagine());
+        return d.Chiudi("Schede di documentazione", {{0, "una"}, {1, "due"}});
+    };
+    const std::string a = stampa(SchedaCompleta());
+    EXPECT_EQ(stampa(SchedaCompleta()), a);
+    Scheda altra = SchedaCompleta();
+    altra.valore(Campo::ETitolo) += "!";
+    const std::string b = stampa(altra);
+    auto id = [](const std::string& pdf) {
+        const size_t p = pdf.rfind("/ID");
+        return p == std::string::npos ? std::string() : pdf.substr(p, 72);
+    };
+    ASSERT_FALSE(id(a).empty());
+    EXPECT_NE(id(a), id(b));
+}
+
+// ---- the text reads back ----
+
+// Every byte a reader can show comes back as its Windows-1252 character; the two blanks
+// separate words, and the soft hyphen is drawn (and read) as the hyphen.
+TEST(TestoRiletto, OgniByteStampabile)
+{
+    SuperficiePdf s(nullptr);
+    std::vector<std::string> attese;
+    s.BeginDoc();
+    int i = 0;
+    for (int b = 0x21; b < 256; ++b) {
+        if (NonDefinito(b))
+            continue;
+        for (const StileCarattere stile :
+             {StileCarattere::Normale, StileCarattere::Grassetto, StileCarattere::Corsivo}) {
+            s.SetFontStyle(stile);
+            const std::string parola = std::string("q") + static_cast<char>(b) + "q";
+            s.TextOut(300 + (i % 12) * 360, 300 + (i / 12) * 110, parola);
+            ++i;
+            if (b == 0xA0) {
+                attese.insert(attese.end(), {"q", "q"});
+            } else if (b == 0xAD) {
+                attese.push_back("q-q");
+            } else {
+                attese.push_back(Cp1252aUtf8(parola));
+            }
+        }
+    }
+    ASSERT_LT(300 + (i / 12) * 110, s.PageHeight() - 300) << "all on the page";
+    s.EndDoc();
+    const std::string pdf = s.Chiudi();
+    const auto parole = test::ParoleDelPdf(pdf);
+    if (!parole)
+        GTEST_SKIP() << "pdftotext not available";
+    ASSERT_EQ(parole->size(), 1u);
+    std::vector<std::string> lette;
+    for (const test::ParolaPdf& p : parole->front())
+        lette.push_back(p.testo);
+    std::sort(lette.begin(), lette.end());
+    std::sort(attese.begin(), attese.end());
+    std::vector<std::string> mancanti, inattese;
+    std::set_difference(attese.begin(), attese.end(), lette.begin(), lette.end(),
+                        std::back_inserter(mancanti));
+    std::set_difference(lette.begin(), lette.end(), attese.begin(), attese.end(),
+                        std::back_inserter(inattese));
+    auto elenco = [](const std::vector<std::string>& v) {
+        std::string r;
+        for (const std::string& p : v)
+            r += " " + p;
+        return r;
+    };
+    EXPECT_TRUE(mancanti.empty() && inattese.empty())
+        << "not read:" << elenco(mancanti) << "; read instead:" << elenco(inattese);
+}
+
+} // namespace
+} // namespace vendrisa
+
+int main(int argc, char** argv)
+{
+    // Never the developer's display, also when the test list is read at build time.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

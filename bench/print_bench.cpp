@@ -3,6 +3,7 @@
 #include "scheda_di_prova.h"
 
 #include "print/qt/righe_memo.h"
+#include "print/qt/stampa_qt.h"
 #include "print/qt/superficie_qt.h"
 #include "print/stampa_memo.h"
 #include "print/stampa_scheda.h"
@@ -13,6 +14,7 @@
 #include <QPdfWriter>
 
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +50,83 @@ void BM_SchedaCompletaInPdf(benchmark::State& state)
     state.counters["pdf_bytes"] = static_cast<double>(byte);
 }
 BENCHMARK(BM_SchedaCompletaInPdf)->Unit(benchmark::kMillisecond);
+
+// The same through the program's own PDF writer, as the editor and vd4 pdf print it.
+void BM_SchedaCompletaNelNostroPdf(benchmark::State& state)
+{
+    const Scheda scheda = SchedaCompleta();
+    size_t byte = 0;
+    for (auto _ : state) {
+        DocumentoPdf d(nullptr);
+        d.Aggiungi(scheda);
+        byte = d.Chiudi().size();
+        benchmark::DoNotOptimize(byte);
+    }
+    state.counters["pdf_bytes"] = static_cast<double>(byte);
+}
+BENCHMARK(BM_SchedaCompletaNelNostroPdf)->Unit(benchmark::kMillisecond);
+
+// A full card with its memos at their limits, as the office comparison prints it.
+Scheda SchedaPiena()
+{
+    Scheda s = SchedaCompleta();
+    const size_t limiti[] = {2000, 500, 500};
+    const Campo memo[] = {Campo::MDescriz, Campo::MHardware, Campo::MCommenti};
+    for (int i = 0; i < 3; ++i) {
+        std::mt19937 rng(static_cast<unsigned>(i));
+        std::string r;
+        while (r.size() < limiti[i])
+            r += ParolaCasuale(rng, 1 + rng() % 10) + " ";
+        r.resize(limiti[i]);
+        s.righe(memo[i]) = {r};
+    }
+    return SchedaDopoApertura(s);
+}
+
+// The first page's content stream of the writer's PDF of that card, inflated.
+std::string ContenutoPagina()
+{
+    DocumentoPdf d(nullptr);
+    d.Aggiungi(SchedaPiena());
+    const std::string pdf = d.Chiudi();
+    const size_t inizio = pdf.find("stream\n") + 7;
+    const size_t fine = pdf.find("\nendstream", inizio);
+    std::string r(1 << 20, '\0');
+    uLongf lunghezza = static_cast<uLongf>(r.size());
+    if (uncompress(reinterpret_cast<Bytef*>(r.data()), &lunghezza,
+                   reinterpret_cast<const Bytef*>(pdf.data() + inizio),
+                   static_cast<uLong>(fine - inizio)) != Z_OK)
+        return {};
+    r.resize(lunghezza);
+    return r;
+}
+
+// What each zlib level costs on a page and what it saves, one stream reset per page as the
+// writer does it.
+void BM_CompressionePagina(benchmark::State& state)
+{
+    const std::string pagina = ContenutoPagina();
+    z_stream z{};
+    if (deflateInit(&z, static_cast<int>(state.range(0))) != Z_OK) {
+        state.SkipWithError("zlib");
+        return;
+    }
+    std::string uscita(deflateBound(&z, static_cast<uLong>(pagina.size())), '\0');
+    for (auto _ : state) {
+        deflateReset(&z);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(pagina.data()));
+        z.avail_in = static_cast<uInt>(pagina.size());
+        z.next_out = reinterpret_cast<Bytef*>(uscita.data());
+        z.avail_out = static_cast<uInt>(uscita.size());
+        if (deflate(&z, Z_FINISH) != Z_STREAM_END)
+            state.SkipWithError("compression failed");
+    }
+    state.counters["page_bytes"] = static_cast<double>(pagina.size());
+    state.counters["compressed_bytes"] = static_cast<double>(z.total_out);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(pagina.size()));
+    deflateEnd(&z);
+}
+BENCHMARK(BM_CompressionePagina)->DenseRange(0, 9)->Unit(benchmark::kMicrosecond);
 
 // What vd4 pdf adds per card: the memos' display lines as a freshly opened window shows them.
 void BM_SchedaDopoApertura(benchmark::State& state)

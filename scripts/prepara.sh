@@ -10,7 +10,7 @@ PACCHETTI=(
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n fonts-liberation
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev clang-format-14
-    xvfb xauth poppler-utils libqpdf-dev
+    xvfb xauth poppler-utils libqpdf-dev zlib1g-dev
     desktop-file-utils appstream dpkg-dev man-db file shared-mime-info libxml2-utils
     lintian xdg-utils libfile-mimeinfo-perl time
     libxlsxwriter-dev qpdf tidy chromium python3

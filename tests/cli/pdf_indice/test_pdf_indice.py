@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """vd4 pdf writes an outline, one bookmark per card at its first page named by title and
-school, and a document title; read back with poppler's pdfinfo and qpdf's JSON.
+school, and a document title, shown by viewers; read back with poppler's pdfinfo and qpdf's
+JSON. The PDF passes qpdf --check, and the same cards give the same bytes.
 
 Usage: test_pdf_indice.py VD4 PDFINFO QPDF
 """
@@ -26,10 +27,19 @@ def esegui(argomenti, ingresso=None):
 
 
 def leggi(pdf):
+    controllo = esegui([QPDF, "--check", pdf])
+    verifica(controllo.returncode == 0 and b"No syntax or stream encoding errors" in
+             controllo.stdout, "qpdf --check %s: %s" % (pdf, controllo.stdout + controllo.stderr))
     info = esegui([PDFINFO, "-enc", "UTF-8", pdf]).stdout.decode()
     campi = dict(r.split(":", 1) for r in info.splitlines() if ":" in r)
-    j = json.loads(esegui([QPDF, "--json=2", "--json-key=outlines", pdf]).stdout)
+    j = json.loads(esegui([QPDF, "--json=2", "--json-key=outlines", "--json-key=qpdf",
+                           pdf]).stdout)
     segnalibri = [(o["title"], o["destpageposfrom1"]) for o in j["outlines"]]
+    oggetti = j["qpdf"][1]
+    radice = oggetti["obj:" + oggetti["trailer"]["value"]["/Root"]]["value"]
+    verifica(radice.get("/PageMode") == "/UseOutlines", "PageMode: %r" % radice)
+    verifica(radice.get("/ViewerPreferences", {}).get("/DisplayDocTitle") is True,
+             "DisplayDocTitle: %r" % radice)
     return campi["Title"].strip(), int(campi["Pages"]), segnalibri
 
 
@@ -64,6 +74,12 @@ def main():
         prime = [p for _, p in segnalibri]
         verifica(prime[0] == 1 and 1 < prime[1] < prime[2] == pagine,
                  "pagine dei segnalibri %r su %d" % (prime, pagine))
+
+        ancora = os.path.join(tmp, "ancora.pdf")
+        r = esegui([VD4, "pdf", "-o", ancora] + file)
+        verifica(r.returncode == 0, "pdf di nuovo: %s" % r.stderr)
+        with open(pdf, "rb") as a, open(ancora, "rb") as b:
+            verifica(a.read() == b.read(), "le stesse schede hanno dato byte diversi")
 
         una = os.path.join(tmp, "una.pdf")
         r = esegui([VD4, "pdf", "-o", una, file[1]])

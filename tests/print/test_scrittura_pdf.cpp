@@ -12,6 +12,12 @@
 #include "print/qt/superficie_qt.h"
 #include "print/scrittura_pdf.h"
 
+// Only the current interface of the library, without its transition warning.
+#define POINTERHOLDER_TRANSITION 4
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFOutlineDocumentHelper.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
 #include <QGuiApplication>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -378,6 +384,76 @@ TEST(PdfValido, GliStessiByteDalleStesseSchede)
     ASSERT_FALSE(id(a).empty());
     EXPECT_NE(id(a), id(b));
 }
+
+// ---- the outline and the title read back ----
+
+struct CasoTitolo {
+    const char* nome;
+    std::string titolo; // UTF-8 given
+    std::string letto;  // UTF-8 a reader gets
+};
+void PrintTo(const CasoTitolo& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class TitoliRiletti : public ::testing::TestWithParam<CasoTitolo>
+{
+};
+
+// The document title and every bookmark as UTF-16 text, each bookmark at its page, shown
+// whole.
+TEST_P(TitoliRiletti, ComeScritti)
+{
+    const CasoTitolo& c = GetParam();
+    DocumentoPdf d(nullptr);
+    d.Aggiungi(SchedaCompleta());
+    d.Aggiungi(TrePagine());
+    d.Aggiungi(SchedaCompleta());
+    const std::string pdf =
+        d.Chiudi(c.titolo, {{0, c.titolo}, {1, "seconda " + c.titolo}, {4, "terza"}});
+
+    QPDF q;
+    q.processMemoryFile("pdf", pdf.data(), pdf.size());
+    EXPECT_EQ(q.getTrailer().getKey("/Info").getKey("/Title").getUTF8Value(), c.letto);
+    QPDFObjectHandle radice = q.getRoot();
+    EXPECT_EQ(radice.getKey("/PageMode").getName(), "/UseOutlines");
+    EXPECT_TRUE(radice.getKey("/ViewerPreferences").getKey("/DisplayDocTitle").getBoolValue());
+    const std::vector<QPDFPageObjectHelper> pagine = QPDFPageDocumentHelper(q).getAllPages();
+    ASSERT_EQ(pagine.size(), 5u);
+    QPDFOutlineDocumentHelper indice(q);
+    std::vector<std::pair<std::string, int>> letti;
+    for (QPDFOutlineObjectHelper& voce : indice.getTopLevelOutlines()) {
+        int pagina = -1;
+        for (size_t i = 0; i < pagine.size(); ++i) {
+            if (pagine[i].getObjectHandle().getObjGen() == voce.getDestPage().getObjGen())
+                pagina = static_cast<int>(i);
+        }
+        letti.emplace_back(voce.getTitle(), pagina);
+        EXPECT_EQ(voce.getDest().getArrayItem(1).getName(), "/Fit");
+    }
+    EXPECT_EQ(letti, (std::vector<std::pair<std::string, int>>{
+                         {c.letto, 0}, {"seconda " + c.letto, 1}, {"terza", 4}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titoli, TitoliRiletti,
+    ::testing::Values(
+        CasoTitolo{"accenti_e_lineetta", "Citt\xC3\xA0 \xE2\x82\xAC \xE2\x80\x94 Liceo",
+                   "Citt\xC3\xA0 \xE2\x82\xAC \xE2\x80\x94 Liceo"},
+        CasoTitolo{"parentesi_e_barre", "(a) \\ b) (", "(a) \\ b) ("},
+        CasoTitolo{"fuori_dal_piano_di_base", "\xF0\x9F\x98\x80 ok", "\xF0\x9F\x98\x80 ok"},
+        CasoTitolo{"controlli_come_spazi",
+                   "a\x01"
+                   "b\nc\x7F\xC2\x85"
+                   "d",
+                   "a b c  d"},
+        CasoTitolo{"utf8_non_valido",
+                   "a\xFF"
+                   "b\xC3",
+                   "a\xEF\xBF\xBD"
+                   "b\xEF\xBF\xBD"}),
+    [](const auto& info) { return std::string(info.param.nome); });
 
 // ---- the text reads back ----
 

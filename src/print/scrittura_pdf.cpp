@@ -46,6 +46,36 @@ void Riferimento(std::string& s, int oggetto)
     s += " 0 R";
 }
 
+// v with at most decimali (0 to 4) decimals, without trailing zeros.
+void Numero(std::string& s, double v, int decimali)
+{
+    static constexpr double Scala[] = {1, 10, 100, 1000, 10000};
+    const double scala = Scala[decimali];
+    double a = std::round(std::fabs(v) * scala);
+    if (!(a < 9e15)) // beyond what a reader takes, or not a number
+        a = 0;
+    auto n = static_cast<std::uint64_t>(a);
+    if (v < 0 && n != 0)
+        s += '-';
+    const auto divisore = static_cast<std::uint64_t>(scala);
+    Intero(s, n / divisore);
+    std::uint64_t frazione = n % divisore;
+    if (frazione == 0)
+        return;
+    int cifre = decimali;
+    while (frazione % 10 == 0) {
+        frazione /= 10;
+        --cifre;
+    }
+    s += '.';
+    char buf[8];
+    for (int i = cifre - 1; i >= 0; --i) {
+        buf[i] = static_cast<char>('0' + frazione % 10);
+        frazione /= 10;
+    }
+    s.append(buf, static_cast<std::size_t>(cifre));
+}
+
 const char Esadecimali[] = "0123456789ABCDEF";
 
 // The binary comment tells transfer programs the file is not text.
@@ -126,35 +156,6 @@ int ScritturaPdf::NuovoOggetto()
     Intero(uscita_, static_cast<std::uint64_t>(n));
     uscita_ += " 0 obj\n";
     return n;
-}
-
-void ScritturaPdf::Numero(std::string& s, double v, int decimali)
-{
-    static constexpr double Scala[] = {1, 10, 100, 1000, 10000};
-    const double scala = Scala[decimali];
-    double a = std::round(std::fabs(v) * scala);
-    if (!(a < 9e15)) // beyond what a reader takes, or not a number
-        a = 0;
-    auto n = static_cast<std::uint64_t>(a);
-    if (v < 0 && n != 0)
-        s += '-';
-    const auto divisore = static_cast<std::uint64_t>(scala);
-    Intero(s, n / divisore);
-    std::uint64_t frazione = n % divisore;
-    if (frazione == 0)
-        return;
-    int cifre = decimali;
-    while (frazione % 10 == 0) {
-        frazione /= 10;
-        --cifre;
-    }
-    s += '.';
-    char buf[8];
-    for (int i = cifre - 1; i >= 0; --i) {
-        buf[i] = static_cast<char>('0' + frazione % 10);
-        frazione /= 10;
-    }
-    s.append(buf, static_cast<std::size_t>(cifre));
 }
 
 int ScritturaPdf::NuovoFont(const FontPdf& font)

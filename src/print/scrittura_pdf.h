@@ -59,7 +59,7 @@ public:
     // points from the bottom-left corner of the page.
     void Testo(int font, double x, double y, std::string_view byte);
 
-    // The finished document; the writer is empty afterwards. With no title, no title is
+    // The finished document; the writer starts a new one afterwards. With no title, none is
     // written; the outline, when given, is shown when the document opens. Throws
     // ErroreScritturaPdf for a bookmark beyond the last page.
     std::string Chiudi(const std::string& titolo = {},
@@ -67,7 +67,6 @@ public:
 
 private:
     int NuovoOggetto(); // records the offset of an object about to be written
-    void Numero(std::string& s, double v, int decimali);
     int OggettoPagina(int pagina) const { return PrimoOggettoPagine + 2 * pagina + 1; }
 
     // 1 the catalogue, 2 the page tree, 3 the resources shared by every page, then for each

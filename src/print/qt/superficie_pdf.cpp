@@ -1,7 +1,5 @@
 #include "superficie_pdf.h"
 
-#include <QPageSize>
-
 #include <utility>
 
 namespace vendrisa

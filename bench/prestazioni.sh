@@ -24,7 +24,7 @@ echo "== vd4 pdf against an office suite (goal: at least 10)"
 "$radice/bench/pdf_contro_office.sh" "$build" 100 1000
 
 echo "== Open against the parse of the same file (goal: at most 5)"
-QT_QPA_PLATFORM=offscreen "$build/bench/bench_apertura" --benchmark_repetitions=3 \
+QT_QPA_PLATFORM=offscreen "$build/bench/bench_apertura" --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true --benchmark_format=json 2>/dev/null |
     /usr/bin/python3 -c '
 import json, sys
@@ -34,4 +34,9 @@ for dimensione, nome in ((1 << 20, "1 MB"), (5 << 20, "5 MB")):
     lettura = mediane[f"BM_Lettura/{dimensione}"]
     apri = mediane[f"BM_Apri/{dimensione}"]
     print(f"{nome} card: Open {apri:.1f} ms, parse {lettura:.2f} ms, ratio {apri / lettura:.1f}")
+    qt = mediane[f"BM_DocumentoQt/{dimensione}"]
+    parallelo = mediane[f"BM_DocumentoQtInParallelo/{dimensione}/real_time"]
+    print(f"  Qt text documents alone for the same memos: {qt:.1f} ms "
+          f"(ratio {qt / lettura:.1f}), in three threads {parallelo:.1f} ms "
+          f"(ratio {parallelo / lettura:.1f})")
 '

@@ -96,6 +96,8 @@ private slots:
     void impostazioneDaFile();
     void aperturaDiMemoLunghi_data();
     void aperturaDiMemoLunghi();
+    void aperturaRipetuta_data();
+    void aperturaRipetuta();
 
     void stampaInPdf();
     void stampaAnnullata();
@@ -795,6 +797,64 @@ void TestComandi::aperturaDiMemoLunghi()
     }
     QCOMPARE(letta.righe(Campo::MCommenti).size(), w.f.MCommenti->righe().size());
     QVERIFY(!w.f.documento().Modificato());
+}
+
+void TestComandi::aperturaRipetuta_data()
+{
+    QTest::addColumn<bool>("digitaPrima");
+    QTest::addColumn<bool>("secondaVuota");
+
+    QTest::newRow("the same card twice in a row") << false << false;
+    QTest::newRow("after typing in a memo, the offer to save answered No") << true << false;
+    QTest::newRow("a card with empty memos over a full one") << false << true;
+}
+
+void TestComandi::aperturaRipetuta()
+{
+    // Each Open leaves the memos holding the file's lines, the card unmodified and nothing to
+    // undo: Ctrl+Z in a memo changes neither its text nor the card.
+    QFETCH(bool, digitaPrima);
+    QFETCH(bool, secondaVuota);
+    Scheda piena = schedaDiProva();
+    for (int i = 0; i < 200; ++i)
+        piena.righe(Campo::MDescriz).push_back("riga " + std::to_string(i) + " con spazi   ");
+    piena.righe(Campo::MHardware) = {"Caff\xe8 \x80 5", "", "fine"};
+    ScriviScheda(percorso("piena.vd4").toStdString(), piena);
+    Scheda vuota = piena;
+    for (Campo m : {Campo::MDescriz, Campo::MHardware, Campo::MCommenti})
+        vuota.righe(m).clear();
+    ScriviScheda(percorso("vuota.vd4").toStdString(), vuota);
+
+    Finestra w;
+    QVERIFY(w.mostra());
+    w.dialoghi.nomi << percorso("piena.vd4");
+    w.f.Apri1->trigger();
+    QCOMPARE(w.f.schedaCorrente(), piena);
+    if (digitaPrima) {
+        QVERIFY(w.entra(w.f.MCommenti)); // the one memo within its limit
+        QTest::keyClicks(w.f.MCommenti, "scritto");
+        QVERIFY(w.f.documento().Modificato());
+        w.dialoghi.risposte << R::No;
+    }
+    const Scheda& seconda = secondaVuota ? vuota : piena;
+    w.dialoghi.nomi << percorso(secondaVuota ? "vuota.vd4" : "piena.vd4");
+    w.f.Apri1->trigger();
+    QCOMPARE(w.dialoghi.errori, QStringList());
+    QCOMPARE(w.f.schedaCorrente(), seconda);
+    QVERIFY(!w.f.documento().Modificato());
+    QCOMPARE(w.f.Status3->text(), QString());
+    for (TMemo* memo : {w.f.MDescriz, w.f.MHardware, w.f.MCommenti}) {
+        QVERIFY(!memo->document()->isUndoAvailable());
+        QVERIFY(!memo->document()->isRedoAvailable());
+        QCOMPARE(memo->textCursor().position(), 0);
+        QVERIFY(w.entra(memo));
+        const QString testo = memo->toPlainText();
+        QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(memo->toPlainText(), testo);
+    }
+    QCOMPARE(w.f.schedaCorrente(), seconda);
+    QVERIFY(!w.f.documento().Modificato());
+    QCOMPARE(w.f.Status3->text(), QString());
 }
 
 void TestComandi::stampaInPdf()

@@ -286,7 +286,18 @@ void TMemo::impostaRighe(const Righe& righe)
         testo += QLatin1Char('\n');
     }
     const EvidenziatoreOrtografia::Riempimento riempimento(this);
-    setPlainText(testo);
+    // The document's own fill: QPlainTextEdit::setPlainText would then walk the whole text
+    // again to give it the insertion format, which is the default one a fill gives it anyway.
+    // The rest is what setPlainText does after the fill: one change signal (the document
+    // sends it at the end of its edit block), no undo history, not modified, caret at the
+    // start and in view.
+    QTextDocument* doc = document();
+    // No caret during the fill, as setPlainText has none: one carried along to the end would
+    // have the layout place the lines around it on the way back to the start.
+    setTextCursor(QTextCursor());
+    doc->setPlainText(testo);
+    doc->setModified(false);
+    setTextCursor(QTextCursor(doc));
 }
 
 void TMemo::keyPressEvent(QKeyEvent* e)

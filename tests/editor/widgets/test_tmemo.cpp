@@ -6,7 +6,9 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -64,7 +66,75 @@ void Mostra(QWidget& w)
     QVERIFY(QTest::qWaitForWindowExposed(&w));
 }
 
+// What a memo holds and shows, for comparing two memos filled in different ways.
+struct StatoMemo {
+    QString testo;
+    QList<QTextCharFormat> formatiTesto; // of every fragment, in order
+    QList<QTextBlockFormat> formatiBlocco;
+    QList<QTextCharFormat> formatiCarattereBlocco;
+    QStringList righeLayout;
+    Righe righe;
+    int conteggio = 0;
+    bool annullabile = true;
+    bool ripristinabile = true;
+    bool modificato = true;
+    int posizione = -1;
+    int ancora = -1;
+    int scorrimento = -1;
+    int primoVisibile = -1;
+    QTextCharFormat formatoDigitazione;
+};
+
+StatoMemo Stato(TMemo& memo)
+{
+    StatoMemo s;
+    QTextDocument* d = memo.document();
+    s.testo = memo.toPlainText();
+    for (QTextBlock b = d->begin(); b.isValid(); b = b.next()) {
+        s.formatiBlocco << b.blockFormat();
+        s.formatiCarattereBlocco << b.charFormat();
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            s.formatiTesto << it.fragment().charFormat();
+    }
+    s.righeLayout = RigheDelLayout(memo);
+    s.righe = memo.righe();
+    s.conteggio = ContaCaratteri(memo);
+    s.annullabile = d->isUndoAvailable();
+    s.ripristinabile = d->isRedoAvailable();
+    s.modificato = d->isModified();
+    s.posizione = memo.textCursor().position();
+    s.ancora = memo.textCursor().anchor();
+    s.scorrimento = memo.verticalScrollBar()->value();
+    s.primoVisibile = memo.cursorForPosition(QPoint(0, 0)).block().blockNumber();
+    s.formatoDigitazione = memo.currentCharFormat();
+    return s;
+}
+
+void ConfrontaStati(const StatoMemo& a, const StatoMemo& b)
+{
+    QCOMPARE(a.testo, b.testo);
+    QCOMPARE(a.formatiTesto, b.formatiTesto);
+    QCOMPARE(a.formatiBlocco, b.formatiBlocco);
+    QCOMPARE(a.formatiCarattereBlocco, b.formatiCarattereBlocco);
+    QCOMPARE(a.righeLayout, b.righeLayout);
+    QCOMPARE(a.righe, b.righe);
+    QCOMPARE(a.conteggio, b.conteggio);
+    QCOMPARE(a.annullabile, b.annullabile);
+    QCOMPARE(a.ripristinabile, b.ripristinabile);
+    QCOMPARE(a.modificato, b.modificato);
+    QCOMPARE(a.posizione, b.posizione);
+    QCOMPARE(a.ancora, b.ancora);
+    QCOMPARE(a.scorrimento, b.scorrimento);
+    QCOMPARE(a.primoVisibile, b.primoVisibile);
+    QCOMPARE(a.formatoDigitazione, b.formatoDigitazione);
+}
+
+// What the memo holds before it is filled from a card.
+enum class Prima { Vuoto, Digitato, ScorsoInFondo, Selezione, RiempitoDaFile };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Prima)
 
 class TestTMemo : public QObject
 {
@@ -85,6 +155,8 @@ private slots:
     void limiteIncollando_data();
     void limiteIncollando();
     void righeDaFile();
+    void riempimentoComeSetPlainText_data();
+    void riempimentoComeSetPlainText();
     void segnali();
 };
 
@@ -461,6 +533,109 @@ void TestTMemo::righeDaFile()
     memo.aggiungiRiga("L3");
     QCOMPARE(memo.toPlainText(), QStringLiteral("L1\n\nL3\n"));
     QCOMPARE(memo.righe(), (Righe{"L1", "", "L3"}));
+}
+
+void TestTMemo::riempimentoComeSetPlainText_data()
+{
+    QTest::addColumn<Righe>("righe");
+    QTest::addColumn<Prima>("prima");
+
+    Righe lunghe;
+    for (int i = 0; i < 400; ++i)
+        lunghe.push_back(i % 9 == 8 ? std::string() : ACp1252(Paragrafo.left(40 + i % 30)).value());
+    const std::string perLimite(98, 'x'); // with its two for the break: the limit of 100
+
+    QTest::newRow("empty card, empty memo") << Righe{} << Prima::Vuoto;
+    QTest::newRow("empty card over typed text") << Righe{} << Prima::Digitato;
+    QTest::newRow("one line") << Righe{"una riga"} << Prima::Vuoto;
+    QTest::newRow("one empty line") << Righe{""} << Prima::Vuoto;
+    QTest::newRow("at the limit") << Righe{perLimite} << Prima::Vuoto;
+    QTest::newRow("far past the limit, scrolled to the end before")
+        << lunghe << Prima::ScorsoInFondo;
+    QTest::newRow("trailing blanks kept") << Righe{"fine   ", "  ", "\t"} << Prima::Vuoto;
+    QTest::newRow("cp1252 bytes") << Righe{"perch\xe9 \x80 \x93virgolette\x94 \x85"}
+                                  << Prima::Vuoto;
+    QTest::newRow("a stray CR inside a line") << Righe{"prima\rdopo", "x"} << Prima::Vuoto;
+    QTest::newRow("a wrapped paragraph") << Righe{ACp1252(Paragrafo).value()} << Prima::Vuoto;
+    QTest::newRow("over typed text with its undo history") << Righe{"dal file"} << Prima::Digitato;
+    QTest::newRow("over a selection") << lunghe << Prima::Selezione;
+    QTest::newRow("twice in a row") << lunghe << Prima::RiempitoDaFile;
+}
+
+void TestTMemo::riempimentoComeSetPlainText()
+{
+    // Filling from a card gives what QPlainTextEdit's own setPlainText gives: the same text,
+    // formats, lines, caret, scroll position, no undo history and the document not modified.
+    QFETCH(Righe, righe);
+    QFETCH(Prima, prima);
+
+    QWidget w;
+    auto* l = new QHBoxLayout(&w);
+    auto* memo = new TMemo(100);
+    auto* riferimento = new TMemo(100);
+    l->addWidget(memo);
+    l->addWidget(riferimento);
+    w.resize(900, 240);
+    Mostra(w);
+
+    for (TMemo* m : {memo, riferimento}) {
+        switch (prima) {
+        case Prima::Vuoto:
+            break;
+        case Prima::Digitato:
+            m->setFocus();
+            QTest::keyClicks(m, "scritto a mano");
+            QVERIFY(m->document()->isUndoAvailable());
+            break;
+        case Prima::ScorsoInFondo:
+        case Prima::Selezione:
+        case Prima::RiempitoDaFile:
+            m->impostaRighe(righe);
+            if (prima == Prima::ScorsoInFondo)
+                m->moveCursor(QTextCursor::End);
+            if (prima == Prima::Selezione) {
+                m->moveCursor(QTextCursor::Down);
+                m->moveCursor(QTextCursor::End, QTextCursor::KeepAnchor);
+            }
+            break;
+        }
+    }
+    QSignalSpy cambiato(memo, &TMemo::cambiato);
+    QSignalSpy cambiatoRiferimento(riferimento, &TMemo::cambiato);
+    QString testo;
+    for (const std::string& r : righe)
+        testo += DaCp1252(r) + QLatin1Char('\n');
+
+    memo->impostaRighe(righe);
+    riferimento->setPlainText(testo);
+    QApplication::processEvents();
+
+    // A stray CR breaks the line in the document, as it does in setPlainText.
+    const QString atteso = QString(testo).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QCOMPARE(memo->toPlainText(), atteso);
+    QCOMPARE(cambiato.count(), cambiatoRiferimento.count());
+    const StatoMemo stato = Stato(*memo);
+    ConfrontaStati(stato, Stato(*riferimento));
+    QVERIFY(!stato.annullabile);
+    QCOMPARE(stato.posizione, 0);
+    QCOMPARE(stato.scorrimento, 0);
+
+    // Undo after the fill gives nothing back; typing (refused past the limit) then undoing
+    // comes back to the card.
+    QStringList digitati;
+    for (TMemo* m : {memo, riferimento}) {
+        m->setFocus();
+        QTest::keyClick(m, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(m->toPlainText(), atteso);
+        QTest::keyClicks(m, "ab");
+        digitati << m->toPlainText();
+        QTest::keyClick(m, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(m->toPlainText(), atteso);
+    }
+    QCOMPARE(digitati.at(0), digitati.at(1));
+    QCOMPARE(digitati.at(0) == QStringLiteral("ab") + atteso,
+             atteso.size() + 2 + atteso.count(QLatin1Char('\n')) <= 100);
+    ConfrontaStati(Stato(*memo), Stato(*riferimento));
 }
 
 void TestTMemo::segnali()

@@ -408,8 +408,8 @@ void TestOrtografia::ignora()
     QCOMPARE(ignora.size(), 1);
     ignora.first()->trigger();
     // Gone in every memo, the text and its history untouched.
-    QCOMPARE(Sottolineate(primo), QStringList{"Vendrisa"});
-    QCOMPARE(Sottolineate(secondo), QStringList());
+    QTRY_COMPARE(Sottolineate(primo), QStringList{"Vendrisa"});
+    QTRY_COMPARE(Sottolineate(secondo), QStringList());
     QCOMPARE(cambiato.count(), 0);
     QCOMPARE(cambiatoSecondo.count(), 0);
     QVERIFY(!primo.document()->isModified());
@@ -568,7 +568,8 @@ void TestOrtografia::aperturaNonModifica()
     EvidenziatoreOrtografia::di(&memo)->impostaOrtografia(nullptr);
     QCOMPARE(Sottolineate(memo), QStringList());
     EvidenziatoreOrtografia::di(&memo)->impostaOrtografia(o.get());
-    QCOMPARE(Sottolineate(memo).size(), 4);
+    // The first slice is timed: on a busy machine the rest comes from the event loop.
+    QTRY_COMPARE(Sottolineate(memo).size(), 4);
     QCOMPARE(cambiato.count(), 0);
     QCOMPARE(annullabile.count(), 0);
     QCOMPARE(memo.document()->availableUndoSteps(), annullabili);

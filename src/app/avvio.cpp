@@ -4,9 +4,11 @@
 #include "taboutbox.h"
 #include "tapplication.h"
 
+#include <QAbstractEventDispatcher>
 #include <QSessionManager>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -52,14 +54,23 @@ int AvviaProgramma(TApplication& app, const FinestreProgramma& finestre)
             return;
         erroreCompletamento = Errore(finestre.completaFinestraPrincipale);
     };
-    QObject::connect(
-        informazioni.get(), &TAboutBox::dipinta, informazioni.get(),
-        [&completa, &erroreCompletamento, box = informazioni.get()] {
-            completa();
-            if (erroreCompletamento)
-                box->reject();
-        },
-        Qt::QueuedConnection);
+    TAboutBox* box = informazioni.get();
+    const auto completaDaBox = [&completa, &erroreCompletamento, box] {
+        completa();
+        if (erroreCompletamento)
+            box->reject();
+    };
+    // The painted box reaches the display when the loop is next about to wait (the platform
+    // sends its requests then): the completion starts after that, not before.
+    auto attesa = std::make_shared<QMetaObject::Connection>();
+    QObject::connect(box, &TAboutBox::dipinta, box, [attesa, box, completaDaBox] {
+        *attesa = QObject::connect(
+            QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, box,
+            [attesa, box, completaDaBox] {
+                QObject::disconnect(*attesa);
+                QMetaObject::invokeMethod(box, completaDaBox, Qt::QueuedConnection);
+            });
+    });
 
     // Direct: the manager waits for the answer inside the signal.
     const auto collegamento = QObject::connect(

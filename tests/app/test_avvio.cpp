@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <functional>
 #include <stdexcept>
 
 using namespace vendrisa;
@@ -66,6 +67,18 @@ private:
     QStringList& diario_;
     bool dipinge_;
 };
+
+// Calls azione from the event loop as soon as condizione holds, or after about five seconds.
+void DopoCheOFinoA(std::function<bool()> condizione, std::function<void()> azione,
+                   int tentativi = 500)
+{
+    QTimer::singleShot(10, qApp, [=] {
+        if (condizione() || tentativi == 0)
+            azione();
+        else
+            DopoCheOFinoA(condizione, azione, tentativi - 1);
+    });
+}
 
 struct SessioneFinta {
     bool interazione = true;
@@ -207,11 +220,14 @@ private slots:
             QuandoModale([&](QWidget* w) {
                 if (w != box)
                     return;
-                // A failure closes the box by itself; without a completion the click comes
-                // after a wait, and the log shows what is missing.
-                if (dipinge && QTest::qWaitFor([&] { return completamenti > 0; }) && fallisce)
-                    return;
-                QTest::mouseClick(box->OKButton, Qt::LeftButton);
+                // The box's own loop must go on meanwhile: the completion waits for it to be
+                // idle. A failure closes the box by itself; without a completion the click
+                // comes after a while, and the log shows what is missing.
+                DopoCheOFinoA([&] { return !dipinge || completamenti > 0; },
+                              [&] {
+                                  if (!fallisce || completamenti == 0)
+                                      QTest::mouseClick(box->OKButton, Qt::LeftButton);
+                              });
             });
             return b;
         };

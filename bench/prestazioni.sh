@@ -1,6 +1,7 @@
 #!/bin/bash
 # The three comparisons of the editor and of vd4 with a yardstick, one after the other:
-#   1. start-up of the editor against a bare Qt Widgets program (time to the about box, Xvfb);
+#   1. start-up of the editor against a bare Qt Widgets program (time to the about box's map,
+#      then to its first drawing; Xvfb);
 #   2. vd4 pdf against an office suite converting the same text, on 100 and 1,000 cards;
 #   3. Open of a 1 MB and a 5 MB card in the editor against the parse of the same file.
 # Each prints its medians and ratios. The machine's other work moves the times: run it on a
@@ -15,6 +16,9 @@ cmake --build "$build" --target vendrisa bench_avvio_nudo bench_apertura vd4 cli
 echo "== start-up: editor against a bare Qt program (goal: at most 1.2)"
 if [ -x /usr/bin/python3 ] && /usr/bin/python3 -c 'import Xlib' 2>/dev/null; then
     /usr/bin/python3 "$radice/bench/avvio.py" "$build/src/app/vendrisa" \
+        "$build/bench/bench_avvio_nudo" "$prove"
+    echo "-- the same, to the about box's first drawing rather than its map"
+    /usr/bin/python3 "$radice/bench/avvio_disegno.py" "$build/src/app/vendrisa" \
         "$build/bench/bench_avvio_nudo" "$prove"
 else
     echo "python3-xlib not installed (Debian: python3-xlib): start-up skipped"

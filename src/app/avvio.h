@@ -13,8 +13,13 @@ class TAboutBox;
 class TApplication;
 
 struct FinestreProgramma {
-    // The main window, hidden; its constructor runs its creation handler.
+    // The main window, hidden; its constructor runs its creation handler, unless
+    // completaFinestraPrincipale does.
     std::function<std::unique_ptr<QWidget>()> creaFinestraPrincipale;
+    // Optional: the rest of the main window, built once the about box has been painted (the
+    // user sees neither before), or before the main window is shown if the box was never
+    // painted. A failure is reported and ends the program, as one in creaFinestraPrincipale.
+    std::function<void()> completaFinestraPrincipale;
     // The about box, not yet shown.
     std::function<std::unique_ptr<TAboutBox>()> creaInformazioni;
     // The main window's close query, asked when the desktop session ends.
@@ -24,9 +29,10 @@ struct FinestreProgramma {
     std::function<void()> dopoComparsa;
 };
 
-// Creates the main window, shows the about box modally, then shows the main window and runs
-// the event loop until it closes; the about box is destroyed before the main window. A failure
-// while the windows are being built is reported and ends the program. Returns 0 always.
+// Creates the main window, shows the about box modally (the main window is completed
+// meanwhile), then shows the main window and runs the event loop until it closes; the about
+// box is destroyed before the main window. A failure while the windows are being built is
+// reported and ends the program. Returns 0 always.
 int AvviaProgramma(TApplication& app, const FinestreProgramma& finestre);
 
 // The session is ending: the main window's close query decides, and a refusal cancels the

@@ -80,12 +80,14 @@ int main(int argc, char** argv)
     Recupero* recupero = nullptr; // lives as long as the window's document
     FinestreProgramma finestre;
     finestre.creaFinestraPrincipale = [&]() -> std::unique_ptr<QWidget> {
-        auto f = std::make_unique<TMainForm>(dialoghi, aiuto);
+        auto f = std::make_unique<TMainForm>(dialoghi, aiuto, nullptr,
+                                             TMainForm::Costruzione::Differita);
         finestra = f.get();
         finestra->usaImpostazioni(&impostazioni);
         recupero = new Recupero(f->documento(), dialoghi, f.get(), &f->documento());
         return f;
     };
+    finestre.completaFinestraPrincipale = [&] { finestra->completa(); };
     finestre.creaInformazioni = [&] {
         auto box = std::make_unique<TAboutBox>();
         dialoghi.impostaInformazioni(box.get());

@@ -11,6 +11,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include <utility>
+
 namespace vendrisa
 {
 
@@ -173,6 +175,13 @@ void TAboutBox::keyPressEvent(QKeyEvent* evento)
         return;
     }
     QDialog::keyPressEvent(evento);
+}
+
+void TAboutBox::paintEvent(QPaintEvent* evento)
+{
+    QDialog::paintEvent(evento);
+    if (!std::exchange(giaDipinta_, true))
+        emit dipinta();
 }
 
 void TAboutBox::centra()

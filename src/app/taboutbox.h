@@ -5,6 +5,7 @@
 
 class QFrame;
 class QKeyEvent;
+class QPaintEvent;
 class QLabel;
 class QPushButton;
 
@@ -27,7 +28,12 @@ public:
     QLabel *Product1, *Product2, *Version1, *Version2, *LabelUfficio, *LabelProgetto;
     QPushButton* OKButton;
 
+signals:
+    // The box has been painted for the first time: it is on the screen.
+    void dipinta();
+
 protected:
+    void paintEvent(QPaintEvent* evento) override;
     // Escape is no way out: only OK, Enter, the close box and Alt+F4 close the box.
     void keyPressEvent(QKeyEvent* evento) override;
 
@@ -36,6 +42,7 @@ private:
     void centra();
 
     bool giaMostrato_ = false;
+    bool giaDipinta_ = false;
 };
 
 } // namespace vendrisa

@@ -75,14 +75,25 @@ void contesto(QObject* o, int n)
 
 } // namespace
 
-TMainForm::TMainForm(Dialoghi& dialoghi, Aiuto& aiuto, QWidget* parent)
+TMainForm::TMainForm(Dialoghi& dialoghi, Aiuto& aiuto, QWidget* parent, Costruzione costruzione)
     : QMainWindow(parent), dialoghi_(dialoghi), aiuto_(aiuto)
 {
-    CaricaRisorseEditor();
-    InstallaAccessibilitaCombo();
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(documento_.didascalia());
     contesto(this, 1);
+    connect(&documento_, &DocumentoScheda::didascaliaCambiata, this, &QWidget::setWindowTitle);
+    if (costruzione == Costruzione::Intera)
+        completa();
+    resize(LarghezzaFinestra, AltezzaFinestra);
+}
+
+void TMainForm::completa()
+{
+    if (completata_)
+        return;
+    completata_ = true;
+    CaricaRisorseEditor();
+    InstallaAccessibilitaCombo();
 
     auto* superficie = new Superficie(this);
     superficie->setObjectName(QStringLiteral("Superficie"));
@@ -108,11 +119,17 @@ TMainForm::TMainForm(Dialoghi& dialoghi, Aiuto& aiuto, QWidget* parent)
             contesto(w, 0);
     }
 
-    connect(&documento_, &DocumentoScheda::didascaliaCambiata, this, &QWidget::setWindowTitle);
     connect(&documento_, &DocumentoScheda::indicatoreCambiato, Status3, &QLabel::setText);
+    Status3->setText(documento_.indicatore());
 
     FormCreate();
-    resize(larghezzaMinima_, altezzaMinima_);
+}
+
+void TMainForm::setVisible(bool visibile)
+{
+    if (visibile)
+        completa();
+    QMainWindow::setVisible(visibile);
 }
 
 TMainForm::~TMainForm()
@@ -127,8 +144,8 @@ void TMainForm::FormCreate()
                 &TMainForm::aggiornaSuggerimento);
     SetMaxLen();
     DisableModifica();
-    larghezzaMinima_ = 640;
-    altezzaMinima_ = 430;
+    larghezzaMinima_ = LarghezzaFinestra;
+    altezzaMinima_ = AltezzaFinestra;
     applicaDimensioneMinima();
 }
 
@@ -450,7 +467,7 @@ void TMainForm::usaImpostazioni(Impostazioni* impostazioni)
     for (const QScreen* s : QGuiApplication::screens())
         schermi.append(s->availableGeometry());
     const QRect r = PostoSulloSchermo(QRect(posto->posizione, posto->dimensione),
-                                      QSize(larghezzaMinima_, altezzaMinima_), schermi);
+                                      QSize(LarghezzaFinestra, AltezzaFinestra), schermi);
     resize(r.size());
     move(r.topLeft());
 }

@@ -40,8 +40,18 @@ class TMainForm : public QMainWindow, public VistaScheda
 {
     Q_OBJECT
 public:
-    TMainForm(Dialoghi& dialoghi, Aiuto& aiuto, QWidget* parent = nullptr);
+    // Intera builds every control and runs FormCreate here. Differita builds only the bare
+    // window, so that the about box can come up sooner: completa() builds the rest, and runs
+    // by itself, at the latest, when the window is first shown.
+    enum class Costruzione { Intera, Differita };
+    TMainForm(Dialoghi& dialoghi, Aiuto& aiuto, QWidget* parent = nullptr,
+              Costruzione costruzione = Costruzione::Intera);
     ~TMainForm() override; // FormDestroy
+
+    // The controls, their connections and FormCreate; once only.
+    void completa();
+    bool completata() const { return completata_; }
+    void setVisible(bool visibile) override;
 
     // The card as the fields hold it now; memo lines at the memos' current width.
     Scheda schedaCorrente() const override;
@@ -203,8 +213,12 @@ private:
     bool indicatoreSospeso_ = false; // the gauge hidden for the status line's warning
     bool avvisoMostrato_ = false;    // the status line shows that warning
     QPoint puntatoreAvviso_;         // where the pointer was when it came
+    // The minimum outer size FormCreate gives the window, which is also its size at start.
+    static constexpr int LarghezzaFinestra = 640;
+    static constexpr int AltezzaFinestra = 430;
     int larghezzaMinima_ = 0;
     int altezzaMinima_ = 0;
+    bool completata_ = false;
 };
 
 // A device of its own for each print to a printer, so that a printer a failure left in a bad

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <functional>
 #include <stdexcept>
 
 using namespace vendrisa;
@@ -39,10 +40,18 @@ private:
 class InformazioniFinte : public TAboutBox
 {
 public:
-    InformazioniFinte(QStringList& diario) : diario_(diario) {}
+    InformazioniFinte(QStringList& diario, bool dipinge = true) : diario_(diario), dipinge_(dipinge)
+    {
+    }
     ~InformazioniFinte() override { diario_ << "informazioni distrutte"; }
 
 protected:
+    // A box that is never painted: hidden or covered before the server exposes it.
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (dipinge_)
+            TAboutBox::paintEvent(e);
+    }
     void showEvent(QShowEvent* e) override
     {
         TAboutBox::showEvent(e);
@@ -56,7 +65,20 @@ protected:
 
 private:
     QStringList& diario_;
+    bool dipinge_;
 };
+
+// Calls azione from the event loop as soon as condizione holds, or after about five seconds.
+void DopoCheOFinoA(std::function<bool()> condizione, std::function<void()> azione,
+                   int tentativi = 500)
+{
+    QTimer::singleShot(10, qApp, [=] {
+        if (condizione() || tentativi == 0)
+            azione();
+        else
+            DopoCheOFinoA(condizione, azione, tentativi - 1);
+    });
+}
 
 struct SessioneFinta {
     bool interazione = true;
@@ -138,6 +160,85 @@ private slots:
         QVERIFY(principaleNascostaDurante);
         QCOMPARE(testiInformazioni, QStringList{"VENDRISA 4.0"});
         QVERIFY(dialoghi_.errori.isEmpty());
+    }
+
+    // The rest of the main window is built once the about box has been painted, while the box
+    // is still up; a box closed unpainted leaves it to just before the main window shows. A
+    // failure there is reported as one in the creation: the box closes, nothing else shows.
+    void completamento_data()
+    {
+        QTest::addColumn<bool>("dipinge");
+        QTest::addColumn<bool>("fallisce");
+        QTest::addColumn<QStringList>("atteso");
+        const QStringList inizio{"principale creata", "informazioni create",
+                                 "informazioni mostrate"};
+        const QStringList fine{"informazioni distrutte", "principale distrutta"};
+        QTest::newRow("painted box")
+            << true << false
+            << inizio +
+                   QStringList{"principale completata", "informazioni chiuse",
+                               "principale mostrata"} +
+                   fine;
+        QTest::newRow("box never painted")
+            << false << false
+            << inizio +
+                   QStringList{"informazioni chiuse", "principale completata",
+                               "principale mostrata"} +
+                   fine;
+        QTest::newRow("failure while the box is up")
+            << true << true
+            << inizio + QStringList{"principale completata", "informazioni chiuse"} + fine;
+        QTest::newRow("failure after an unpainted box")
+            << false << true
+            << inizio + QStringList{"informazioni chiuse", "principale completata"} + fine;
+    }
+    void completamento()
+    {
+        QFETCH(bool, dipinge);
+        QFETCH(bool, fallisce);
+        QFETCH(QStringList, atteso);
+        QStringList diario;
+        int completamenti = 0;
+        bool boxApertaAlCompletamento = false;
+        TAboutBox* box = nullptr;
+
+        FinestreProgramma f;
+        f.creaFinestraPrincipale = [&]() -> std::unique_ptr<QWidget> {
+            return std::make_unique<FinestraFinta>(diario);
+        };
+        f.completaFinestraPrincipale = [&] {
+            ++completamenti;
+            diario << "principale completata";
+            boxApertaAlCompletamento = box->isVisible();
+            if (fallisce)
+                throw std::runtime_error("Cannot allocate memory");
+        };
+        f.creaInformazioni = [&]() -> std::unique_ptr<TAboutBox> {
+            diario << "informazioni create";
+            auto b = std::make_unique<InformazioniFinte>(diario, dipinge);
+            box = b.get();
+            QuandoModale([&](QWidget* w) {
+                if (w != box)
+                    return;
+                // The box's own loop must go on meanwhile: the completion waits for it to be
+                // idle. A failure closes the box by itself; without a completion the click
+                // comes after a while, and the log shows what is missing.
+                DopoCheOFinoA([&] { return !dipinge || completamenti > 0; },
+                              [&] {
+                                  if (!fallisce || completamenti == 0)
+                                      QTest::mouseClick(box->OKButton, Qt::LeftButton);
+                              });
+            });
+            return b;
+        };
+        f.chiusuraConsentita = [] { return true; };
+
+        QCOMPARE(AvviaProgramma(*app(), f), 0);
+        QCOMPARE(diario, atteso);
+        QCOMPARE(completamenti, 1);
+        QCOMPARE(boxApertaAlCompletamento, dipinge);
+        QCOMPARE(dialoghi_.errori,
+                 fallisce ? QStringList{"Cannot allocate memory"} : QStringList{});
     }
 
     // A failure while the windows are built is reported; nothing is shown and the result is 0.

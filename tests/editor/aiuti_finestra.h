@@ -14,9 +14,13 @@ namespace vendrisa
 {
 
 struct Finestra {
+    explicit Finestra(TMainForm::Costruzione costruzione = TMainForm::Costruzione::Intera)
+        : f(dialoghi, aiuto, nullptr, costruzione)
+    {
+    }
     FakeDialoghi dialoghi;
     FakeAiuto aiuto;
-    TMainForm f{dialoghi, aiuto};
+    TMainForm f;
 
     bool mostra()
     {

@@ -70,6 +70,8 @@ private slots:
     void ordineDiTabulazione_data();
     void ordineDiTabulazione();
     void aiutoChiusoAllaDistruzione();
+    void costruzioneDifferita_data();
+    void costruzioneDifferita();
 };
 
 void TestFinestra::initTestCase()
@@ -699,6 +701,87 @@ void TestFinestra::immaginiPng()
     QVERIFY(quadrato.save(bmp, "BMP"));
     QVERIFY(!QImage(bmp).isNull()); // Qt's general loader detects the format
     QVERIFY(ImmaginePng(bmp).isNull());
+}
+
+namespace
+{
+
+// Everything a user could tell apart in a window's controls, in the order they were made.
+QStringList Descrizione(const TMainForm& f, bool conGeometria)
+{
+    QStringList out{f.windowTitle(),
+                    QStringLiteral("%1x%2").arg(f.LarghezzaMinima()).arg(f.AltezzaMinima())};
+    for (const QObject* o : f.findChildren<QObject*>()) {
+        QStringList d{QString::fromLatin1(o->metaObject()->className()), o->objectName(),
+                      o->property(ProprietaContestoAiuto).toString()};
+        if (const auto* w = qobject_cast<const QWidget*>(o)) {
+            d << w->accessibleName() << w->toolTip() << QString::number(w->isEnabled())
+              << QString::number(w->isVisibleTo(&f)) << w->font().toString()
+              << QString::number(w->focusPolicy()) << QString::number(w->maximumWidth());
+            if (conGeometria)
+                d << QStringLiteral("%1,%2 %3x%4")
+                         .arg(w->x())
+                         .arg(w->y())
+                         .arg(w->width())
+                         .arg(w->height());
+        }
+        if (const auto* a = qobject_cast<const QAction*>(o))
+            d << a->text() << QString::number(a->isEnabled()) << a->shortcut().toString();
+        if (const auto* l = qobject_cast<const QLabel*>(o))
+            d << l->text();
+        if (const auto* b = qobject_cast<const QAbstractButton*>(o))
+            d << b->text();
+        if (const auto* e = qobject_cast<const QLineEdit*>(o))
+            d << e->text() << QString::number(e->maxLength());
+        if (const auto* c = qobject_cast<const QComboBox*>(o)) {
+            d << c->currentText() << QString::number(c->count());
+            for (int i = 0; i < c->count(); ++i)
+                d << c->itemText(i);
+        }
+        out << d.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+} // namespace
+
+// A window built in two steps, as the program builds it around the about box, ends up as the
+// one built at once, whichever way the second step comes.
+void TestFinestra::costruzioneDifferita_data()
+{
+    QTest::addColumn<QString>("modo");
+    QTest::newRow("completa()") << "completa";
+    QTest::newRow("completa() twice") << "due volte";
+    QTest::newRow("shown without completa()") << "mostra";
+}
+
+void TestFinestra::costruzioneDifferita()
+{
+    QFETCH(QString, modo);
+    Finestra intera;
+    Finestra differita(TMainForm::Costruzione::Differita);
+    QVERIFY(intera.f.completata());
+
+    // Until the second step: the bare window, with its caption and size, and no control.
+    QVERIFY(!differita.f.completata());
+    QCOMPARE(differita.f.windowTitle(), intera.f.windowTitle());
+    QCOMPARE(differita.f.size(), intera.f.size());
+    QVERIFY(differita.f.findChildren<QWidget*>().isEmpty());
+
+    if (modo != "mostra")
+        differita.f.completa();
+    if (modo == "due volte")
+        differita.f.completa();
+    if (modo != "mostra") {
+        QVERIFY(differita.f.completata());
+        QCOMPARE(Descrizione(differita.f, false), Descrizione(intera.f, false));
+    }
+    QVERIFY(differita.mostra());
+    QVERIFY(intera.mostra());
+    QVERIFY(differita.f.completata());
+    QCOMPARE(Descrizione(differita.f, true), Descrizione(intera.f, true));
+    QCOMPARE(differita.f.minimumSize(), intera.f.minimumSize());
+    QCOMPARE(differita.f.size(), intera.f.size());
 }
 
 QTEST_MAIN(TestFinestra)

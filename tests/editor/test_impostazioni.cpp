@@ -19,6 +19,7 @@
 using namespace vendrisa;
 
 Q_DECLARE_METATYPE(QList<QRect>)
+Q_DECLARE_METATYPE(vendrisa::TMainForm::Costruzione)
 
 class TestImpostazioni : public QObject
 {
@@ -40,6 +41,7 @@ private slots:
     void nomeUltimoSceltoResta();
     void cartellaSparita();
 
+    void postoFinestraRicordato_data();
     void postoFinestraRicordato();
     void postoFinestraFuoriSchermo();
 
@@ -268,8 +270,18 @@ void TestImpostazioni::cartellaSparita()
     QCOMPARE(w.dialoghi.richiesteFile.first().cartellaIniziale, QStringLiteral("."));
 }
 
+// The program takes the window to its place before the about box and completes it while the
+// box is up: the completion keeps the place.
+void TestImpostazioni::postoFinestraRicordato_data()
+{
+    QTest::addColumn<TMainForm::Costruzione>("costruzione");
+    QTest::newRow("built at once") << TMainForm::Costruzione::Intera;
+    QTest::newRow("completed after the place is set") << TMainForm::Costruzione::Differita;
+}
+
 void TestImpostazioni::postoFinestraRicordato()
 {
+    QFETCH(TMainForm::Costruzione, costruzione);
     const QRect schermo = QGuiApplication::primaryScreen()->availableGeometry();
     const QSize dimensione(qMin(700, schermo.width()), qMin(480, schermo.height()));
     const QPoint posizione = schermo.topLeft() + QPoint(12, 8);
@@ -286,10 +298,13 @@ void TestImpostazioni::postoFinestraRicordato()
     }
     auto settings = apriSettings();
     Impostazioni imp(*settings);
-    Finestra w;
+    Finestra w(costruzione);
     w.f.usaImpostazioni(&imp);
+    w.f.completa();
     QCOMPARE(w.f.size(), dimensione);
     QCOMPARE(w.f.pos(), posizione);
+    QVERIFY(w.mostra());
+    QCOMPARE(w.f.size(), dimensione);
 }
 
 void TestImpostazioni::postoFinestraFuoriSchermo()

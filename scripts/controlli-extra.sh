@@ -15,8 +15,8 @@ else
 fi | xargs -0 -r clang-format-14 --dry-run -Werror
 
 if [ -x scripts/fuzz.sh ]; then
-    echo "== Fuzz dei lettori di schede e dei formati di vd4 (${VENDRISA_FUZZ_SECONDI:-32} s)"
-    scripts/fuzz.sh "${VENDRISA_FUZZ_SECONDI:-32}"
+    echo "== Fuzz dei lettori di schede e dei formati di vd4 (${VENDRISA_FUZZ_SECONDI:-35} s)"
+    scripts/fuzz.sh "${VENDRISA_FUZZ_SECONDI:-35}"
 fi
 
 echo "== Suite con ASan + UBSan (build-asan/)"

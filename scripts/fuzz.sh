@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Fuzzes with libFuzzer for SECONDS seconds in all (default 32), shared among the targets: the
+# Fuzzes with libFuzzer for SECONDS seconds in all (default 35), shared among the targets: the
 # card file readers, the JSON reader of vd4 make, the JSON and CSV writers, the Windows-1252
-# conversion and the masked-field typing filter. Each starts from its seeds in
+# conversion, the masked-field typing filter and the PDF writer. Each starts from its seeds in
 # fuzz/corpus/NAME (the readers also from the card test fixtures). Builds the fuzz targets
 # only. Exits non-zero on a finding (crash, leak, timeout, memory beyond the limit); the
 # reproducer is left in build-fuzz/trovati/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-SECONDI="${1:-32}"
+SECONDI="${1:-35}"
 BUILD=build-fuzz
 
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
@@ -18,7 +18,7 @@ if [ ! -f "$BUILD/CMakeCache.txt" ]; then
 fi
 cmake --build "$BUILD" --target vendrisa_fuzz
 
-# Target, share of the time (out of 32), extra seeds (- for none), its options. The targets
+# Target, share of the time (out of 35), extra seeds (- for none), its options. The targets
 # that build a card from the bytes use no more than a few KB of them.
 BERSAGLI=(
     "leggi_scheda 12 tests/card/data -dict=fuzz/card.dict -max_len=65536"
@@ -26,6 +26,7 @@ BERSAGLI=(
     "scrittori 6 - -max_len=4096"
     "cp1252 3 - -max_len=65536"
     "maschera 3 - -max_len=4096"
+    "pdf 3 - -max_len=8192"
 )
 
 TROVATI="$BUILD/trovati"
@@ -33,7 +34,7 @@ mkdir -p "$TROVATI"
 for voce in "${BERSAGLI[@]}"; do
     read -r nome quota semi resto <<<"$voce"
     read -r -a opzioni <<<"$resto"
-    secondi=$(((SECONDI * quota + 31) / 32))
+    secondi=$(((SECONDI * quota + 34) / 35))
     # libFuzzer adds what it finds to its first corpus folder: a working folder of its own, so
     # the seeds in the repository are only read.
     lavoro="$BUILD/corpus-lavoro/$nome"

@@ -83,13 +83,13 @@ def una_misura(comando, schermo, ambiente, scadenza=30.0):
         d.close()
 
 
-def main():
-    if len(sys.argv) < 3:
-        raise SystemExit(__doc__)
-    editor, nudo = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    prove = int(sys.argv[3]) if len(sys.argv) > 3 else 7
+def misure_alternate(misura, programmi, prove):
+    """Runs misura(command, display, environment) for each program, alternating, under one
+    Xvfb with HOME and the XDG folders in a temporary folder; one run of each first, to fill
+    the file cache. Returns {name: [results]}."""
     casa = tempfile.mkdtemp(prefix="vendrisa-avvio-")
     xvfb, schermo = avvia_xvfb()
+    misure = {chi: [] for chi in programmi}
     try:
         ambiente = {k: v for k, v in os.environ.items()
                     if k not in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "SESSION_MANAGER")}
@@ -100,20 +100,31 @@ def main():
                         XDG_STATE_HOME=os.path.join(casa, "state"),
                         XDG_RUNTIME_DIR=os.path.join(casa, "runtime"))
         os.makedirs(ambiente["XDG_RUNTIME_DIR"], mode=0o700)
-        # One run of each first, to fill the file cache.
-        una_misura([editor], schermo, ambiente)
-        una_misura([nudo], schermo, ambiente)
-        tempi = {"editor": [], "nudo": []}
-        cpu = {"editor": [], "nudo": []}
+        for programma in programmi.values():
+            misura([programma], schermo, ambiente)
         for _ in range(prove):
-            for chi, programma in (("editor", editor), ("nudo", nudo)):
-                t, c = una_misura([programma], schermo, ambiente)
-                tempi[chi].append(t)
-                cpu[chi].append(c)
+            for chi, programma in programmi.items():
+                misure[chi].append(misura([programma], schermo, ambiente))
     finally:
         xvfb.terminate()
         xvfb.wait()
         shutil.rmtree(casa, ignore_errors=True)
+    return misure
+
+
+def programmi_e_prove(uso):
+    """EDITOR BARE [RUNS] from the command line, or the usage text."""
+    if len(sys.argv) < 3:
+        raise SystemExit(uso)
+    programmi = {"editor": os.path.abspath(sys.argv[1]), "nudo": os.path.abspath(sys.argv[2])}
+    prove = int(sys.argv[3]) if len(sys.argv) > 3 else 7
+    return programmi, prove
+
+
+def main():
+    misure = misure_alternate(una_misura, *programmi_e_prove(__doc__))
+    tempi = {chi: [v[0] for v in valori] for chi, valori in misure.items()}
+    cpu = {chi: [v[1] for v in valori] for chi, valori in misure.items()}
     me, mn = statistics.median(tempi["editor"]), statistics.median(tempi["nudo"])
     ce, cn = statistics.median(cpu["editor"]), statistics.median(cpu["nudo"])
     for chi, valori in tempi.items():

@@ -11,12 +11,10 @@ is when the user sees its contents. Runs alternate as in bench/avvio.py.
 Usage: bench/avvio_disegno.py EDITOR BARE [RUNS]
 """
 import os
-import shutil
 import signal
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
 from Xlib import X, display as xdisplay
@@ -64,32 +62,7 @@ def una_misura(comando, schermo, ambiente, scadenza=30.0):
 
 
 def main():
-    if len(sys.argv) < 3:
-        raise SystemExit(__doc__)
-    programmi = {"editor": os.path.abspath(sys.argv[1]), "nudo": os.path.abspath(sys.argv[2])}
-    prove = int(sys.argv[3]) if len(sys.argv) > 3 else 7
-    casa = tempfile.mkdtemp(prefix="vendrisa-avvio-")
-    xvfb, schermo = avvio.avvia_xvfb()
-    misure = {chi: [] for chi in programmi}
-    try:
-        ambiente = {k: v for k, v in os.environ.items()
-                    if k not in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "SESSION_MANAGER")}
-        ambiente.update(DISPLAY=schermo, HOME=casa,
-                        XDG_CONFIG_HOME=os.path.join(casa, "config"),
-                        XDG_DATA_HOME=os.path.join(casa, "data"),
-                        XDG_CACHE_HOME=os.path.join(casa, "cache"),
-                        XDG_STATE_HOME=os.path.join(casa, "state"),
-                        XDG_RUNTIME_DIR=os.path.join(casa, "runtime"))
-        os.makedirs(ambiente["XDG_RUNTIME_DIR"], mode=0o700)
-        for programma in programmi.values():
-            una_misura([programma], schermo, ambiente)
-        for _ in range(prove):
-            for chi, programma in programmi.items():
-                misure[chi].append(una_misura([programma], schermo, ambiente))
-    finally:
-        xvfb.terminate()
-        xvfb.wait()
-        shutil.rmtree(casa, ignore_errors=True)
+    misure = avvio.misure_alternate(una_misura, *avvio.programmi_e_prove(__doc__))
     disegno = {}
     for chi, valori in misure.items():
         mappa = statistics.median(v[0] for v in valori)

@@ -12,7 +12,6 @@
 #include "print/superficie_differita.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -311,13 +310,3 @@ TEST(RigheDopoApertura, UnaRigaLungaSiStampaTuttaDentroLaPagina)
 
 } // namespace
 } // namespace vendrisa
-
-int main(int argc, char** argv)
-{
-    // Never the developer's display, also when the test list is read at build time.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

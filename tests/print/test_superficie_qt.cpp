@@ -10,7 +10,6 @@
 #include <QBuffer>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -383,13 +382,3 @@ TEST(SuperficieQt, DispositivoCheNonSiApre)
 
 } // namespace
 } // namespace vendrisa
-
-int main(int argc, char** argv)
-{
-    // Never the developer's display, also when the test list is read at build time.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

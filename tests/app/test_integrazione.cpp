@@ -2,6 +2,7 @@
 // quit on destruction, and a start whose end comes from closing the main window even with the
 // help window open.
 
+#include "finestre_vere.h"
 #include "supporto.h"
 
 #include "app/avvio.h"
@@ -106,24 +107,10 @@ private slots:
         FinestraAiuto aiuto;
         TMainForm* form = nullptr;
         bool principaleNascosta = false;
-        FinestreProgramma f;
-        f.creaFinestraPrincipale = [&]() -> std::unique_ptr<QWidget> {
-            auto w = std::make_unique<TMainForm>(d, aiuto);
-            form = w.get();
-            return w;
-        };
-        f.creaInformazioni = [&]() -> std::unique_ptr<TAboutBox> {
-            auto box = std::make_unique<TAboutBox>();
-            TAboutBox* b = box.get();
-            QuandoModale([&, b](QWidget* w) {
-                if (w != b)
-                    return;
-                principaleNascosta = !form->isVisible();
-                b->reject();
-            });
-            return box;
-        };
-        f.chiusuraConsentita = [&] { return form->FormCloseQuery(); };
+        FinestreProgramma f = FinestreVere(d, aiuto, form, [&](TAboutBox* b) {
+            principaleNascosta = !form->isVisible();
+            b->reject();
+        });
 
         // Once the main window is up: open the help, then close the main window.
         std::function<void()> quandoVisibile = [&]() {

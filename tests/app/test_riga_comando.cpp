@@ -3,6 +3,7 @@
 // as argument, opened with the real main window once the about box has closed, with the same
 // messages as Open for a file that is not a card or cannot be read.
 
+#include "finestre_vere.h"
 #include "supporto.h"
 
 #include "app/avvio.h"
@@ -206,26 +207,12 @@ private slots:
         QStringList diario;
         QString titoloLetto, didascaliaLetta, nomeLetto;
         bool modificato = true;
-        FinestreProgramma f;
-        f.creaFinestraPrincipale = [&]() -> std::unique_ptr<QWidget> {
-            auto w = std::make_unique<TMainForm>(d, aiuto);
-            form = w.get();
-            return w;
-        };
-        f.creaInformazioni = [&]() -> std::unique_ptr<TAboutBox> {
-            auto box = std::make_unique<TAboutBox>();
-            TAboutBox* b = box.get();
-            QuandoModale([&, b](QWidget* w) {
-                if (w != b)
-                    return;
-                diario << QStringLiteral("informazioni; principale %1; file %2")
-                              .arg(form->isVisible() ? "visibile" : "nascosta",
-                                   form->documento().NomeFile().isEmpty() ? "nessuno" : "letto");
-                b->accept();
-            });
-            return box;
-        };
-        f.chiusuraConsentita = [&] { return form->FormCloseQuery(); };
+        FinestreProgramma f = FinestreVere(d, aiuto, form, [&](TAboutBox* b) {
+            diario << QStringLiteral("informazioni; principale %1; file %2")
+                          .arg(form->isVisible() ? "visibile" : "nascosta",
+                               form->documento().NomeFile().isEmpty() ? "nessuno" : "letto");
+            b->accept();
+        });
         f.dopoComparsa = [&] {
             diario << QStringLiteral("apertura; principale %1")
                           .arg(form->isVisible() ? "visibile" : "nascosta");

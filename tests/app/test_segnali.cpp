@@ -2,6 +2,7 @@
 // does: an unchanged card closes at once, Sì saves and closes, No closes; Annulla, a cancelled
 // save dialog or a failing save keep the program running with the card modified.
 
+#include "finestre_vere.h"
 #include "supporto.h"
 
 #include "app/avvio.h"
@@ -92,21 +93,7 @@ void TestSegnali::chiusuraSuRichiesta()
     FakeDialoghi d;
     FakeAiuto a;
     TMainForm* form = nullptr;
-    FinestreProgramma f;
-    f.creaFinestraPrincipale = [&]() -> std::unique_ptr<QWidget> {
-        auto w = std::make_unique<TMainForm>(d, a);
-        form = w.get();
-        return w;
-    };
-    f.creaInformazioni = [&]() -> std::unique_ptr<TAboutBox> {
-        auto box = std::make_unique<TAboutBox>();
-        QuandoModale([b = box.get()](QWidget* w) {
-            if (w == b)
-                b->reject();
-        });
-        return box;
-    };
-    f.chiusuraConsentita = [&] { return form->FormCloseQuery(); };
+    FinestreProgramma f = FinestreVere(d, a, form, [](TAboutBox* b) { b->reject(); });
 
     QObject contesto; // the steps' timers die with the test
     bool richiestaInviata = false;
@@ -204,21 +191,7 @@ void TestSegnali::attendeLaDomandaAperta()
     FakeDialoghi d;
     FakeAiuto a;
     TMainForm* form = nullptr;
-    FinestreProgramma f;
-    f.creaFinestraPrincipale = [&]() -> std::unique_ptr<QWidget> {
-        auto w = std::make_unique<TMainForm>(d, a);
-        form = w.get();
-        return w;
-    };
-    f.creaInformazioni = [&]() -> std::unique_ptr<TAboutBox> {
-        auto box = std::make_unique<TAboutBox>();
-        QuandoModale([b = box.get()](QWidget* w) {
-            if (w == b)
-                b->reject();
-        });
-        return box;
-    };
-    f.chiusuraConsentita = [&] { return form->FormCloseQuery(); };
+    FinestreProgramma f = FinestreVere(d, a, form, [](TAboutBox* b) { b->reject(); });
 
     QObject contesto;
     bool domandaChiusa = false;

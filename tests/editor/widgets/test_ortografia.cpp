@@ -115,6 +115,15 @@ Righe RigheLunghe(int quante = 20000)
     return out;
 }
 
+// Shows the memo at a fixed size, checked by o (none: unchecked); false if it never appears.
+bool Mostra(TMemo& memo, Ortografia* o)
+{
+    EvidenziatoreOrtografia::di(&memo)->impostaOrtografia(o);
+    memo.resize(400, 200);
+    memo.show();
+    return QTest::qWaitForWindowExposed(&memo);
+}
+
 } // namespace
 
 class TestOrtografia : public QObject
@@ -522,17 +531,11 @@ void TestOrtografia::aperturaNonModifica()
         "Perch\xe8 il lavoro fosse compiuto, l'insegnante ha preparato le schede."};
     // The same card in a memo without spell check, for the lines and the count.
     TMemo senza(2000);
-    EvidenziatoreOrtografia::di(&senza)->impostaOrtografia(nullptr);
-    senza.resize(400, 200);
-    senza.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&senza));
+    QVERIFY(Mostra(senza, nullptr));
     senza.impostaRighe(righe);
 
     TMemo memo(2000);
-    EvidenziatoreOrtografia::di(&memo)->impostaOrtografia(nullptr);
-    memo.resize(400, 200);
-    memo.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    QVERIFY(Mostra(memo, nullptr));
     // No event is handled from here to the card being in the memo: a background load can
     // only arrive after it.
     auto o = std::make_unique<Ortografia>(
@@ -581,10 +584,7 @@ void TestOrtografia::aperturaGrande()
     const Righe righe = RigheLunghe();
     TMemo memo(0);
     auto* evidenziatore = EvidenziatoreOrtografia::di(&memo);
-    evidenziatore->impostaOrtografia(o.get());
-    memo.resize(400, 200);
-    memo.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    QVERIFY(Mostra(memo, o.get()));
     memo.impostaRighe(righe);
     // Filling checks no word: the open does not wait for the check.
     QCOMPARE(Sottolineate(memo), QStringList());
@@ -623,10 +623,7 @@ void TestOrtografia::digitareDuranteIlControllo()
     const Righe righe = RigheLunghe();
     TMemo memo(0);
     auto* evidenziatore = EvidenziatoreOrtografia::di(&memo);
-    evidenziatore->impostaOrtografia(o.get());
-    memo.resize(400, 200);
-    memo.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    QVERIFY(Mostra(memo, o.get()));
     memo.impostaRighe(righe);
     memo.setFocus();
     // At the start before the pass begins, at the end while it runs: blocks it has not
@@ -660,10 +657,7 @@ void TestOrtografia::nuovoRiempimentoInterrompe()
     auto o = italiana();
     TMemo memo(0);
     auto* evidenziatore = EvidenziatoreOrtografia::di(&memo);
-    evidenziatore->impostaOrtografia(o.get());
-    memo.resize(400, 200);
-    memo.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    QVERIFY(Mostra(memo, o.get()));
     memo.impostaRighe(RigheLunghe());
     QCoreApplication::processEvents();
     QVERIFY(evidenziatore->inControllo());

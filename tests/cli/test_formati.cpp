@@ -15,6 +15,17 @@ namespace vendrisa::cli
 namespace
 {
 
+// A case's name as GoogleTest takes it: letters and digits, '_' for the rest.
+std::string NomeDiProva(std::string nome)
+{
+    for (char& c : nome) {
+        if (!isalnum(static_cast<unsigned char>(c))) {
+            c = '_';
+        }
+    }
+    return nome;
+}
+
 struct Caso {
     const char* nome;
     std::string ingresso;
@@ -47,15 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Casi, StringaJson,
                                            Caso{"slash and DEL kept", "/\x7f", "\"/\x7f\""},
                                            Caso{"non-ASCII kept", "caff\xC3\xA8 \xE2\x82\xAC",
                                                 "\"caff\xC3\xA8 \xE2\x82\xAC\""}),
-                         [](const auto& info) {
-                             std::string n = info.param.nome;
-                             for (char& c : n) {
-                                 if (!isalnum(static_cast<unsigned char>(c))) {
-                                     c = '_';
-                                 }
-                             }
-                             return n;
-                         });
+                         [](const auto& info) { return NomeDiProva(info.param.nome); });
 
 class PercorsoJson : public ::testing::TestWithParam<Caso>
 {
@@ -143,15 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCella{"nominal: apostrophe already", "'=1", "'=1", "'=1"},
         CasoCella{"nominal: empty", "", "", ""},
         CasoCella{"nominal: line feed first", "\n=1", "\"\n=1\"", "\"\n=1\""}),
-    [](const auto& info) {
-        std::string n = info.param.nome;
-        for (char& c : n) {
-            if (!isalnum(static_cast<unsigned char>(c))) {
-                c = '_';
-            }
-        }
-        return n;
-    });
+    [](const auto& info) { return NomeDiProva(info.param.nome); });
 
 TEST(Csv, OgniCellaProtettaAncheIlNomeDelFile)
 {

@@ -148,15 +148,9 @@ int SuperficieQt::TextWidth(const std::string& testo)
     if (std::none_of(t.begin(), t.end(), PerGlifo)) {
         // What QFontMetrics::horizontalAdvance gives: the sum of the advances, rounded once.
         std::int64_t somma = 0;
-        auto& avanzamenti = corrente_->avanzamenti;
-        for (qsizetype i = 0; i < t.size(); ++i) {
-            std::int32_t& a =
-                avanzamenti[static_cast<unsigned char>(testo[static_cast<size_t>(i)])];
-            if (a < 0)
-                a = static_cast<std::int32_t>(
-                    qRound64(metricheF_->horizontalAdvance(QString(t.at(i))) * 64));
-            somma += a;
-        }
+        for (qsizetype i = 0; i < t.size(); ++i)
+            somma +=
+                Avanzamento64(static_cast<unsigned char>(testo[static_cast<size_t>(i)]), t.at(i));
         return static_cast<int>((somma + 32) >> 6);
     }
     qreal w = 0;
@@ -166,27 +160,31 @@ int SuperficieQt::TextWidth(const std::string& testo)
             continue;
         if (i > inizio)
             w += metricheF_->horizontalAdvance(t.mid(inizio, i - inizio));
-        if (i < t.size()) {
-            const QRawFont& f = FontGrezzo();
-            w += f.advancesForGlyphIndexes(f.glyphIndexesForString(QString(t.at(i)))).value(0).x();
-        }
+        if (i < t.size())
+            w += AvanzamentoGlifo(t.at(i));
         inizio = i + 1;
     }
     return qRound(w);
 }
 
-double SuperficieQt::Avanzamento(unsigned char byte)
+std::int32_t SuperficieQt::Avanzamento64(unsigned char byte, QChar c)
 {
-    const std::string testo(1, static_cast<char>(byte));
-    const QString t = DaCp1252(testo);
-    if (PerGlifo(t.at(0))) {
-        const QRawFont& f = FontGrezzo();
-        return f.advancesForGlyphIndexes(f.glyphIndexesForString(t)).value(0).x();
-    }
     std::int32_t& a = corrente_->avanzamenti[byte];
     if (a < 0)
-        a = static_cast<std::int32_t>(qRound64(metricheF_->horizontalAdvance(t) * 64));
-    return a / 64.0;
+        a = static_cast<std::int32_t>(qRound64(metricheF_->horizontalAdvance(QString(c)) * 64));
+    return a;
+}
+
+qreal SuperficieQt::AvanzamentoGlifo(QChar c)
+{
+    const QRawFont& f = FontGrezzo();
+    return f.advancesForGlyphIndexes(f.glyphIndexesForString(QString(c))).value(0).x();
+}
+
+double SuperficieQt::Avanzamento(unsigned char byte)
+{
+    const QChar c = DaCp1252(std::string(1, static_cast<char>(byte))).at(0);
+    return PerGlifo(c) ? AvanzamentoGlifo(c) : Avanzamento64(byte, c) / 64.0;
 }
 
 int SuperficieQt::TextHeight(const std::string&)

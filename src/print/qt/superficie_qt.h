@@ -84,6 +84,10 @@ private:
     // control character as nothing): these go through their glyph in the font.
     static bool PerGlifo(QChar c);
     const QRawFont& FontGrezzo();
+    // The advance of an ordinary character in 1/64 pixel, from the current font's table.
+    std::int32_t Avanzamento64(unsigned char byte, QChar c);
+    // The advance of a character drawn through its glyph (see PerGlifo), in pixels.
+    qreal AvanzamentoGlifo(QChar c);
 
     QPagedPaintDevice& dispositivo_;
     Avviso avviso_;

@@ -5,6 +5,8 @@
 // per line, with no widget, layout or highlighter: the floor under any fill of the memos,
 // built one after the other and in three threads at once.
 
+#include "righe_prova.h"
+
 #include "card/formato.h"
 #include "card/qt/testo_qt.h"
 #include "editor/fake_servizi.h"
@@ -24,26 +26,10 @@
 #include <vector>
 
 using namespace vendrisa;
+using banco::RigheDiProva;
 
 namespace
 {
-
-// Lines of about 75 characters with an empty line between paragraphs, as a memo saves them.
-Righe RigheDiProva(size_t byte)
-{
-    const std::string parole = "la classe ha costruito un archivio delle piante del giardino "
-                               "della scuola con le schede di ogni specie e le fotografie ";
-    Righe righe;
-    size_t totale = 0;
-    for (size_t i = 0; totale < byte; ++i) {
-        std::string r = parole.substr(i % 40, 75);
-        if (righe.size() % 9 == 8)
-            r.clear();
-        totale += r.size() + 2;
-        righe.push_back(std::move(r));
-    }
-    return righe;
-}
 
 struct Ambiente {
     QTemporaryDir cartella;

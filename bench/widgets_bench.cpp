@@ -1,3 +1,5 @@
+#include "righe_prova.h"
+
 #include "editor/widgets/ortografia.h"
 #include "editor/widgets/tgauge.h"
 #include "editor/widgets/tmemo.h"
@@ -15,29 +17,10 @@
 #include <string>
 
 using namespace vendrisa;
+using banco::RigheDiProva;
 
 namespace
 {
-
-// A memo as a card file brings it in: lines of about 75 characters, an empty line now and
-// then between paragraphs.
-Righe TestoDiProva(size_t byte)
-{
-    const std::string parole = "la classe ha costruito un archivio delle piante del giardino "
-                               "della scuola con le schede di ogni specie e le fotografie ";
-    Righe righe;
-    size_t totale = 0;
-    size_t i = 0;
-    while (totale < byte) {
-        std::string r = parole.substr(i % 40, 75);
-        if (righe.size() % 9 == 8)
-            r.clear();
-        totale += r.size() + 2;
-        righe.push_back(r);
-        ++i;
-    }
-    return righe;
-}
 
 struct Banco {
     QWidget finestra;
@@ -54,7 +37,7 @@ struct Banco {
         finestra.resize(640, 430);
         finestra.show();
         QApplication::processEvents();
-        memo->impostaRighe(TestoDiProva(byte));
+        memo->impostaRighe(RigheDiProva(byte));
         QTextCursor c = memo->textCursor();
         c.setPosition(memo->document()->characterCount() / 2);
         memo->setTextCursor(c);

@@ -127,6 +127,7 @@ void Uccisioni(bool sulPosto, int uccisioni)
     std::set<std::string> randagiPrecedenti;
     int conRandagio = 0, vecchia = 0, nuova = 0, salvataggiCompiuti = 0, controlliVd4 = 0;
     int ripristinate = 0;
+    int conCopia = 0; // in place: killed while the copy of the old card was in the cache
 
     for (int giro = 0; giro < uccisioni; ++giro) {
         SCOPED_TRACE("giro " + std::to_string(giro));
@@ -144,6 +145,8 @@ void Uccisioni(bool sulPosto, int uccisioni)
             << "the helper ended on its own, status " << stato;
         const auto compiuti = static_cast<size_t>(std::count(segnali.begin(), segnali.end(), '.'));
         salvataggiCompiuti += static_cast<int>(compiuti);
+        if (sulPosto && !VociDi(copie).empty())
+            ++conCopia;
 
         // In place, the card may be torn: the next read finds the copy and puts the old
         // card back, and says so.
@@ -214,14 +217,18 @@ void Uccisioni(bool sulPosto, int uccisioni)
         randagiPrecedenti = randagi;
     }
 
-    std::printf("%s, %d uccisioni: %d con la scheda di prima, %d con quella nuova, %d con un "
-                "file temporaneo rimasto, %d ripristinate dalla copia; %d salvataggi compiuti "
-                "dal figlio; vd4 check %d volte; un salvataggio di %zu byte: %.1f ms\n",
-                sulPosto ? "sul posto" : "per sostituzione", uccisioni, vecchia, nuova, conRandagio,
-                ripristinate, salvataggiCompiuti, controlliVd4, byte[0].size(),
-                std::chrono::duration<double, std::milli>(durataSalvataggio).count());
-    // The delays are meant to land inside saves; if none did, the test proved nothing.
-    EXPECT_GT(conRandagio + nuova, 0);
+    std::printf(
+        "%s, %d uccisioni: %d con la scheda di prima, %d con quella nuova, %d con un "
+        "file temporaneo rimasto, %d con la copia nella cache, %d ripristinate dalla copia; "
+        "%d salvataggi compiuti dal figlio; vd4 check %d volte; un salvataggio di %zu "
+        "byte: %.1f ms\n",
+        sulPosto ? "sul posto" : "per sostituzione", uccisioni, vecchia, nuova, conRandagio,
+        conCopia, ripristinate, salvataggiCompiuti, controlliVd4, byte[0].size(),
+        std::chrono::duration<double, std::milli>(durataSalvataggio).count());
+    // The delays are meant to land inside saves; if none did, the test proved nothing. A save
+    // by replacement shows it by its temporary file left behind, one in place by its copy in
+    // the cache (an in-place save never leaves a file beside the card).
+    EXPECT_GT(conRandagio + conCopia + nuova, 0);
 }
 
 } // namespace

@@ -7,7 +7,7 @@ obiettivo=vendrisa
 if [ -f build/CMakeCache.txt ] && grep -q '^VENDRISA_GUI:BOOL=OFF' build/CMakeCache.txt; then
     obiettivo=vd4
 fi
-./scripts/prepara.sh "$obiettivo"
+./scripts/prepara.sh --editor "$obiettivo"
 if [ "$obiettivo" = vendrisa ]; then
     exec build/src/app/vendrisa "$@"
 fi

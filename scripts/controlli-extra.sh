@@ -5,14 +5,26 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Version 14 by name: other versions lay out the same file differently.
-echo "== Formato del codice (clang-format-14)"
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git ls-files -z -- '*.c' '*.cc' '*.cpp' '*.h' '*.hh' '*.hpp'
+# The committed layout is that of clang-format 14 (Debian 12's): other versions lay out the
+# same file differently, so the check runs where version 14 is and says so where it is not.
+formattatore=
+for f in clang-format-14 clang-format; do
+    if command -v "$f" >/dev/null && "$f" --version | grep -qE 'version 14\.'; then
+        formattatore=$f
+        break
+    fi
+done
+if [ -z "$formattatore" ]; then
+    echo "== Formato del codice: saltato, serve clang-format 14 (qui: $(clang-format --version 2>/dev/null || echo assente))"
 else
-    find src tests bench fuzz -type f \( -name '*.c' -o -name '*.cc' -o -name '*.cpp' \
-        -o -name '*.h' -o -name '*.hh' -o -name '*.hpp' \) -print0
-fi | xargs -0 -r clang-format-14 --dry-run -Werror
+    echo "== Formato del codice ($formattatore)"
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git ls-files -z -- '*.c' '*.cc' '*.cpp' '*.h' '*.hh' '*.hpp'
+    else
+        find src tests bench fuzz -type f \( -name '*.c' -o -name '*.cc' -o -name '*.cpp' \
+            -o -name '*.h' -o -name '*.hh' -o -name '*.hpp' \) -print0
+    fi | xargs -0 -r "$formattatore" --dry-run -Werror
+fi
 
 if [ -x scripts/fuzz.sh ]; then
     echo "== Fuzz dei lettori di schede e dei formati di vd4 (${VENDRISA_FUZZ_SECONDI:-35} s)"
@@ -20,7 +32,7 @@ if [ -x scripts/fuzz.sh ]; then
 fi
 
 echo "== Suite con ASan + UBSan (build-asan/)"
-if [ ! -f build-asan/CMakeCache.txt ]; then
+if [ ! -f build-asan/build.ninja ] || [ ! -f build-asan/CMakeCache.txt ]; then
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVENDRISA_SANITIZE=ON \
         -DVENDRISA_BENCH=OFF >/dev/null
 fi
@@ -32,7 +44,9 @@ export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 # bookkeeping behind. Memory errors are still caught there. The package test is left out, and
 # so is the real-desktop suite: it drives the program as a user does and has run once already.
 gui='^(editor_|app_|finestra_|install_|desktop_)'
-ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
+# A stack frame used after its function returned (a timer's lambda holding a test's locals) is
+# found only with detect_stack_use_after_return, on by default from GCC 14 on: on everywhere.
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1" \
     ctest --test-dir build-asan --output-on-failure -j "$(nproc)" -E "$gui"
-ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" \
+ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=1" \
     ctest --test-dir build-asan --output-on-failure -j "$(nproc)" -R '^(editor_|app_|finestra_)'

@@ -11,8 +11,15 @@ cd "$(dirname "$0")/.."
 SECONDI="${1:-35}"
 BUILD=build-fuzz
 
-if [ ! -f "$BUILD/CMakeCache.txt" ]; then
-    CXX=clang++-14 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# clang as the release names it (14 on Debian 12, 19 on Debian 13); VENDRISA_CLANGXX picks another.
+CLANGXX="${VENDRISA_CLANGXX:-clang++}"
+if ! command -v "$CLANGXX" >/dev/null; then
+    echo "fuzz.sh: manca $CLANGXX (pacchetti clang e libclang-rt-dev)" >&2
+    exit 2
+fi
+# Configured again whenever the folder is not complete (a configure that failed leaves one).
+if [ ! -f "$BUILD/build.ninja" ] || [ ! -f "$BUILD/CMakeCache.txt" ]; then
+    CXX="$CLANGXX" cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DVENDRISA_FUZZ=ON -DVENDRISA_GUI=OFF -DVENDRISA_TESTS=OFF -DVENDRISA_BENCH=OFF \
         >/dev/null
 fi

@@ -43,15 +43,19 @@ public:
 
 // Calls azione with the modal window as soon as one is up (polled from the event loop, so a
 // test can answer a dialog that exec() is about to show).
-inline void QuandoModale(std::function<void(QWidget*)> azione, int tentativi = 500)
+// The timers belong to contesto: a test that hands its action locals of its own passes an object
+// that dies with them, so that no timer outlives the frame it reads.
+inline void QuandoModale(std::function<void(QWidget*)> azione, int tentativi = 500,
+                         QObject* contesto = qApp)
 {
-    QTimer::singleShot(0, qApp, [azione, tentativi]() {
+    QTimer::singleShot(0, contesto, [azione, tentativi, contesto]() {
         QWidget* w = QApplication::activeModalWidget();
         if (w && w->isVisible())
             azione(w);
         else if (tentativi > 0)
-            QTimer::singleShot(10, qApp,
-                               [azione, tentativi]() { QuandoModale(azione, tentativi - 1); });
+            QTimer::singleShot(10, contesto, [azione, tentativi, contesto]() {
+                QuandoModale(azione, tentativi - 1, contesto);
+            });
     });
 }
 

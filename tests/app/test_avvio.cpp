@@ -69,14 +69,15 @@ private:
 };
 
 // Calls azione from the event loop as soon as condizione holds, or after about five seconds.
-void DopoCheOFinoA(std::function<bool()> condizione, std::function<void()> azione,
-                   int tentativi = 500)
+// The chain's timers belong to contesto, which dies with the locals the two functions read.
+void DopoCheOFinoA(QObject* contesto, std::function<bool()> condizione,
+                   std::function<void()> azione, int tentativi = 500)
 {
-    QTimer::singleShot(10, qApp, [=] {
+    QTimer::singleShot(10, contesto, [=] {
         if (condizione() || tentativi == 0)
             azione();
         else
-            DopoCheOFinoA(condizione, azione, tentativi - 1);
+            DopoCheOFinoA(contesto, condizione, azione, tentativi - 1);
     });
 }
 
@@ -201,6 +202,8 @@ private slots:
         int completamenti = 0;
         bool boxApertaAlCompletamento = false;
         TAboutBox* box = nullptr;
+        // Declared after what the timers read, so destroyed first: it takes them along.
+        QObject riga;
 
         FinestreProgramma f;
         f.creaFinestraPrincipale = [&]() -> std::unique_ptr<QWidget> {
@@ -217,18 +220,21 @@ private slots:
             diario << "informazioni create";
             auto b = std::make_unique<InformazioniFinte>(diario, dipinge);
             box = b.get();
-            QuandoModale([&](QWidget* w) {
-                if (w != box)
-                    return;
-                // The box's own loop must go on meanwhile: the completion waits for it to be
-                // idle. A failure closes the box by itself; without a completion the click
-                // comes after a while, and the log shows what is missing.
-                DopoCheOFinoA([&] { return !dipinge || completamenti > 0; },
-                              [&] {
-                                  if (!fallisce || completamenti == 0)
-                                      QTest::mouseClick(box->OKButton, Qt::LeftButton);
-                              });
-            });
+            QuandoModale(
+                [&](QWidget* w) {
+                    if (w != box)
+                        return;
+                    // The box's own loop must go on meanwhile: the completion waits for it to
+                    // be idle. A failure closes the box by itself; without a completion the
+                    // click comes after a while, and the log shows what is missing.
+                    DopoCheOFinoA(
+                        &riga, [&] { return !dipinge || completamenti > 0; },
+                        [&] {
+                            if (!fallisce || completamenti == 0)
+                                QTest::mouseClick(box->OKButton, Qt::LeftButton);
+                        });
+                },
+                500, &riga);
             return b;
         };
         f.chiusuraConsentita = [] { return true; };

@@ -69,7 +69,9 @@ int figlio(int argc, char** argv)
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     righe << QStringLiteral("pulsanti=") + box.button(QMessageBox::Yes)->text() + QLatin1Char('|') +
                  box.button(QMessageBox::Cancel)->text()
-          << QStringLiteral("numero=") + QLocale::system().toString(1234.5, 'f', 1)
+          << QStringLiteral("numero=") + QLocale::system().toString(1234567.5, 'f', 1)
+          << QStringLiteral("separatori=") + QLocale::system().decimalPoint() +
+                 QLocale::system().groupSeparator()
           << QStringLiteral("predefinita=") + QLocale().name()
           << QStringLiteral("LC_ALL=") + qEnvironmentVariable("LC_ALL", QStringLiteral("-"))
           << QStringLiteral("LANGUAGE=") + qEnvironmentVariable("LANGUAGE", QStringLiteral("-"))
@@ -148,7 +150,11 @@ private slots:
         QCOMPARE(visto.value("dimensione"), QStringLiteral("17 byte"));
         QCOMPARE(visto.value("data"), QStringLiteral("20/03/26 09:05"));
         QCOMPARE(visto.value("pulsanti"), QStringLiteral("&Sì|Annulla"));
-        QCOMPARE(visto.value("numero"), QStringLiteral("1.234,5"));
+        // Italian numbers: decimal comma, thousands in dots. Whether four digits are grouped
+        // is the locale data's own choice, which changed between Qt versions ("1.234,5" in
+        // 6.4, "1234,5" in 6.8): seven digits are grouped in both.
+        QCOMPARE(visto.value("numero"), QStringLiteral("1.234.567,5"));
+        QCOMPARE(visto.value("separatori"), QStringLiteral(",."));
         QCOMPARE(visto.value("predefinita"), QStringLiteral("it_IT"));
         // The environment itself is left as the user had it.
         const auto valore = [&](const char* nome) {

@@ -247,5 +247,50 @@ TEST(Vd4, PdfSenzaDisplay)
     EXPECT_NE(pagine[0].find("Orto in rete"), std::string::npos);
 }
 
+// The same PDF and the same messages whatever the locale says, a non-UTF-8 one included: Qt's
+// own notice about the character type never reaches stderr.
+TEST(Vd4, PdfUgualeInOgniLocale)
+{
+    const std::vector<std::vector<std::pair<QString, QString>>> ambienti{
+        {{"LC_ALL", "C.UTF-8"}},
+        {},
+        {{"LANG", "C"}},
+        {{"LC_ALL", "C"}},
+        {{"LC_ALL", "POSIX"}, {"LANG", "it_IT.UTF-8"}},
+        {{"LANG", "C.UTF-8"}, {"LC_CTYPE", "C"}},
+        {{"LANG", "it_IT.ISO-8859-1"}},
+        {{"LANG", "xx_YY.nessuna"}},
+    };
+    CartellaTemporanea dir;
+    std::string primoPdf, primiErrori;
+    for (size_t i = 0; i < ambienti.size(); ++i) {
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        for (const QString& v : ambiente.keys())
+            if (v.startsWith("LC_") || v == "LANG" || v == "LANGUAGE")
+                ambiente.remove(v);
+        std::string nome;
+        for (const auto& [variabile, valore] : ambienti[i]) {
+            ambiente.insert(variabile, valore);
+            nome += (variabile + "=" + valore + " ").toStdString();
+        }
+        const std::string pdf = dir / ("schede" + std::to_string(i) + ".pdf");
+        const Uscita u = Vd4(
+            {"pdf", Q(Dati("valida.vd4")), Q(Dati("inizio_errato.vd4")), "-o", Q(pdf)}, {},
+            ambiente);
+        EXPECT_EQ(u.codice, 1) << nome;
+        EXPECT_EQ(u.err.rfind(Dati("inizio_errato.vd4") + ": ", 0), 0u) << nome << u.err;
+        EXPECT_EQ(u.err.find("locale"), std::string::npos) << nome << u.err;
+        const std::string contenuto = test::LeggiFile(pdf);
+        ASSERT_FALSE(contenuto.empty()) << nome;
+        if (i == 0) {
+            primoPdf = contenuto;
+            primiErrori = u.err;
+        } else {
+            EXPECT_EQ(contenuto, primoPdf) << nome << "gave another PDF";
+            EXPECT_EQ(u.err, primiErrori) << nome;
+        }
+    }
+}
+
 } // namespace
 } // namespace vendrisa

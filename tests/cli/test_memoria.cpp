@@ -23,24 +23,68 @@ std::atomic<bool> guastoAvvenuto{false};
 
 } // namespace
 
-void* operator new(std::size_t n)
+namespace
+{
+
+// Every allocation of the program comes here, through whichever form of new it uses.
+void* Alloca(std::size_t n) noexcept
 {
     if (allocazioniPrimaDelGuasto.load() >= 0 && allocazioniPrimaDelGuasto.fetch_sub(1) == 0) {
         guastoAvvenuto = true;
-        throw std::bad_alloc();
+        return nullptr;
     }
-    if (void* p = std::malloc(n == 0 ? 1 : n)) {
+    return std::malloc(n == 0 ? 1 : n);
+}
+
+void* AllocaOLancia(std::size_t n)
+{
+    if (void* p = Alloca(n))
         return p;
-    }
     throw std::bad_alloc();
+}
+
+} // namespace
+
+// Each form of new that pairs with the deletes below is replaced too: one left to the runtime
+// (gtest allocates with the nothrow form) would allocate where the delete does not free.
+void* operator new(std::size_t n)
+{
+    return AllocaOLancia(n);
+}
+void* operator new[](std::size_t n)
+{
+    return AllocaOLancia(n);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    return Alloca(n);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept
+{
+    return Alloca(n);
 }
 
 void operator delete(void* p) noexcept
 {
     std::free(p);
 }
-
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
 void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }

@@ -1035,6 +1035,26 @@ def avvio_lang_c(cartella):
         "LC_NUMERIC": None, "LC_CTYPE": None})
 
 
+def riga_di_tabella(finestra, nome):
+    """The texts of the table row whose cell is called nome, in the first view below finestra
+    that lays it out in columns; None if none does."""
+    for cella in s.discendenti(finestra, lambda n: n.name == nome and s.ruolo(n) in (
+            "table cell", "tree item", "list item")):
+        vista = cella.parent
+        try:
+            tabella = vista.queryTable()
+        except NotImplementedError:
+            continue
+        if tabella.nColumns < 2:
+            continue
+        riga = tabella.getRowAtIndex(cella.getIndexInParent())
+        celle = [tabella.getAccessibleAt(riga, c) for c in range(tabella.nColumns)]
+        testi = [c.name if c is not None else None for c in celle]
+        if nome in testi:
+            return testi
+    return None
+
+
 def caso_lang_c(ed):
     """With LANG=C the open dialog speaks Italian: folder type, sizes, dates and buttons."""
     ed.clic_su(ed.pulsanti["Apri"])
@@ -1065,12 +1085,13 @@ def caso_lang_c(ed):
     if mancano:
         raise Fallito("with LANG=C the open dialog had no button %s (it had %s)" % (
             "/".join(mancano), sorted(pulsanti)))
-    # The card's row: its size and date as Italian writes them.
-    dopo = righe[righe.index("esempio.vd4"):]
+    # The card's row of the detailed view, by the view's table: its size and date as Italian
+    # writes them. The list view's items (exposed too from Qt 6.8 on) have no columns.
+    riga = riga_di_tabella(d, "esempio.vd4")
     data = time.strftime("%d/%m/%y %H:%M", time.localtime(1735732800))
-    if "907 byte" not in dopo[:4] or data not in dopo[:4]:
+    if riga is None or "907 byte" not in riga or data not in riga:
         raise Fallito("with LANG=C the open dialog showed esempio.vd4 as %s, not with "
-                      "\"907 byte\" and the date %s" % (dopo[:4], data))
+                      "\"907 byte\" and the date %s" % (riga, data))
     tasto("Escape")
 
 

@@ -253,8 +253,43 @@ def stati(nodo):
         ("marcato", pyatspi.STATE_CHECKED)) if s.contains(valore)}
 
 
+# The roles the tests look for, by their constant: the names AT-SPI gives them change between
+# releases (at-spi2-core 2.56 calls a push button "button"), the constants do not. A role not
+# listed here is shown by its constant's own name.
+_NOMI_RUOLI = {}
+
+
+def _nomi_ruoli():
+    if not _NOMI_RUOLI:
+        pyatspi = _atspi()
+        for nome, costante in (
+                ("push button", pyatspi.ROLE_PUSH_BUTTON), ("label", pyatspi.ROLE_LABEL),
+                ("text", pyatspi.ROLE_TEXT), ("entry", pyatspi.ROLE_ENTRY),
+                ("combo box", pyatspi.ROLE_COMBO_BOX), ("list", pyatspi.ROLE_LIST),
+                ("list item", pyatspi.ROLE_LIST_ITEM), ("menu bar", pyatspi.ROLE_MENU_BAR),
+                ("menu", pyatspi.ROLE_MENU), ("menu item", pyatspi.ROLE_MENU_ITEM),
+                ("popup menu", pyatspi.ROLE_POPUP_MENU), ("page tab", pyatspi.ROLE_PAGE_TAB),
+                ("page tab list", pyatspi.ROLE_PAGE_TAB_LIST),
+                ("scroll bar", pyatspi.ROLE_SCROLL_BAR), ("image", pyatspi.ROLE_IMAGE),
+                ("table", pyatspi.ROLE_TABLE), ("table cell", pyatspi.ROLE_TABLE_CELL),
+                ("table row", pyatspi.ROLE_TABLE_ROW), ("tree", pyatspi.ROLE_TREE),
+                ("tree table", pyatspi.ROLE_TREE_TABLE), ("tree item", pyatspi.ROLE_TREE_ITEM),
+                ("frame", pyatspi.ROLE_FRAME), ("dialog", pyatspi.ROLE_DIALOG),
+                ("alert", pyatspi.ROLE_ALERT), ("panel", pyatspi.ROLE_PANEL),
+                ("filler", pyatspi.ROLE_FILLER), ("tool bar", pyatspi.ROLE_TOOL_BAR),
+                ("status bar", pyatspi.ROLE_STATUS_BAR), ("check box", pyatspi.ROLE_CHECK_BOX),
+                ("progress bar", pyatspi.ROLE_PROGRESS_BAR), ("separator", pyatspi.ROLE_SEPARATOR),
+                ("column header", pyatspi.ROLE_COLUMN_HEADER),
+                ("application", pyatspi.ROLE_APPLICATION), ("window", pyatspi.ROLE_WINDOW),
+                ("html container", pyatspi.ROLE_HTML_CONTAINER),
+                ("document web", pyatspi.ROLE_DOCUMENT_WEB)):
+            _NOMI_RUOLI[int(costante)] = nome
+    return _NOMI_RUOLI
+
+
 def ruolo(nodo):
-    return nodo.getRoleName()
+    r = nodo.getRole()
+    return _nomi_ruoli().get(int(r), str(r))
 
 
 def figli(nodo):

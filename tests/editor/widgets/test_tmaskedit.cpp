@@ -45,7 +45,8 @@ struct Finestra {
         campo->impostaValore(valore);
         w.resize(300, 100);
         w.show();
-        QApplication::setActiveWindow(&w);
+        w.activateWindow();
+        (void)QTest::qWaitForWindowActive(&w);
         campo->setFocus(Qt::OtherFocusReason);
     }
 };

@@ -650,7 +650,7 @@ void TestTMemo::segnali()
     QSignalSpy uscita(memo, &TMemo::uscita);
     QSignalSpy cambiato(memo, &TMemo::cambiato);
     Mostra(w);
-    QApplication::setActiveWindow(&w);
+    w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
 
     memo->setFocus(Qt::OtherFocusReason);

@@ -40,7 +40,8 @@ struct Finestra {
         nb->addTab(nome, QStringLiteral("3 - Commenti"));
         w.resize(500, 300);
         w.show();
-        QApplication::setActiveWindow(&w);
+        w.activateWindow();
+        (void)QTest::qWaitForWindowActive(&w);
     }
 };
 

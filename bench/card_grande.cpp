@@ -60,8 +60,7 @@ template <typename F> Misura inFiglio(F lavoro)
     if (pid == 0)
         _exit(lavoro());
     int stato = 0;
-    struct rusage uso {
-    };
+    struct rusage uso = {};
     wait4(pid, &stato, 0, &uso);
     const auto t1 = std::chrono::steady_clock::now();
     return {std::chrono::duration<double>(t1 - t0).count(), uso.ru_maxrss,

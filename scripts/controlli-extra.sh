@@ -5,19 +5,20 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The committed layout is that of clang-format 14 (Debian 12's): other versions lay out the
-# same file differently, so the check runs where version 14 is and says so where it is not.
+# The committed layout is one that clang-format 14 (Debian 12) and 19 (Debian 13) give alike;
+# other versions lay out the same file differently, so the check runs with one of those two
+# and says so where neither is there.
 formattatore=
-for f in clang-format-14 clang-format; do
-    if command -v "$f" >/dev/null && "$f" --version | grep -qE 'version 14\.'; then
+for f in clang-format clang-format-14 clang-format-19; do
+    if command -v "$f" >/dev/null && "$f" --version | grep -qE 'version (14|19)\.'; then
         formattatore=$f
         break
     fi
 done
 if [ -z "$formattatore" ]; then
-    echo "== Formato del codice: saltato, serve clang-format 14 (qui: $(clang-format --version 2>/dev/null || echo assente))"
+    echo "== Formato del codice: saltato, serve clang-format 14 o 19 (qui: $(clang-format --version 2>/dev/null || echo assente))"
 else
-    echo "== Formato del codice ($formattatore)"
+    echo "== Formato del codice ($("$formattatore" --version))"
     if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
         git ls-files -z -- '*.c' '*.cc' '*.cpp' '*.h' '*.hh' '*.hpp'
     else

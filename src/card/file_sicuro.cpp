@@ -516,8 +516,7 @@ void preparaCartellaCopie(OperazioniFile& op, const std::string& cartella)
     const int ec = op.creaCartella(cartella, 0700);
     if (ec && ec != EEXIST)
         lancia(ec);
-    struct stat st {
-    };
+    struct stat st = {};
     if (const int e = op.statoLink(cartella, st))
         lancia(e);
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
@@ -634,8 +633,7 @@ std::string recuperaCopia(OperazioniFile& op, const std::string& percorso, const
     if (cartella.empty())
         return {};
     const std::string nome = percorsoCopia(cartella, st);
-    struct stat sc {
-    };
+    struct stat sc = {};
     const int ec = op.statoLink(nome, sc);
     if (ec == ENOENT || ec == ENOTDIR)
         return {};
@@ -645,8 +643,7 @@ std::string recuperaCopia(OperazioniFile& op, const std::string& percorso, const
         return {};
 
     Descrittore fd(op);
-    struct stat sf {
-    };
+    struct stat sf = {};
     apriPerScrivereSulPosto(op, percorso, fd, sf);
     if (sf.st_dev != st.st_dev || sf.st_ino != st.st_ino)
         return {};
@@ -670,8 +667,7 @@ std::string recuperaCopia(OperazioniFile& op, const std::string& percorso, const
     // The inode number may since have gone to another file: the copy is this file's only if
     // the name it was made for still leads here.
     if (copia.percorso != percorso) {
-        struct stat sp {
-        };
+        struct stat sp = {};
         if (op.stato(copia.percorso, sp) != 0 || sp.st_dev != st.st_dev || sp.st_ino != st.st_ino)
             return {};
     }
@@ -705,8 +701,7 @@ void salvaSulPosto(OperazioniFile& op, const std::string& destinazione, std::str
     preparaCartellaCopie(op, cartella);
 
     Descrittore fd(op);
-    struct stat st {
-    };
+    struct stat st = {};
     apriPerScrivereSulPosto(op, destinazione, fd, st);
     Copia copia;
     copia.percorso = destinazione;
@@ -748,15 +743,13 @@ void rimuoviTemporaneiRimasti(OperazioniFile& op, const std::string& cartella,
             n.compare(0, prefisso.size(), prefisso) != 0 || n.compare(n.size() - 4, 4, ".tmp") != 0)
             continue;
         const std::string p = cartella + "/" + n;
-        struct stat sl {
-        };
+        struct stat sl = {};
         if (op.statoLink(p, sl) || !S_ISREG(sl.st_mode) || sl.st_uid != ::geteuid())
             continue;
         Descrittore fd(op);
         if (op.apri(p, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0, fd.fd()))
             continue;
-        struct stat sf {
-        };
+        struct stat sf = {};
         if (op.blocca(fd.get(), false) || op.statoFd(fd.get(), sf) || op.statoLink(p, sl) ||
             sf.st_dev != sl.st_dev || sf.st_ino != sl.st_ino)
             continue;
@@ -843,8 +836,7 @@ Esito salvaSostituendo(OperazioniFile& op, const std::string& destinazione,
     const mode_t modoCreazione = vecchio ? 0600 : 0666;
     std::string temporaneo;
     Descrittore fd(op);
-    struct stat sf {
-    };
+    struct stat sf = {};
     for (int tentativo = 0;; ++tentativo) {
         temporaneo = cartella + "/" + prefisso + op.suffissoCasuale() + ".tmp";
         const int e = op.apri(temporaneo, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
@@ -899,8 +891,7 @@ std::string salva(OperazioniFile& op, const std::string& nomeFile, std::string_v
         lancia(ENOENT);
     const std::string destinazione = DestinazioneReale(op, nomeFile);
 
-    struct stat st {
-    };
+    struct stat st = {};
     const int es = op.stato(destinazione, st);
     const bool esiste = es == 0;
     if (es && es != ENOENT)
@@ -936,8 +927,7 @@ std::string leggi(OperazioniFile& op, const std::string& nomeFile, size_t limite
     if (nomeFile.empty())
         lancia(ENOENT);
     // Refuse what is not a regular file before opening it: opening some devices does things.
-    struct stat st {
-    };
+    struct stat st = {};
     if (op.stato(nomeFile, st) == 0) {
         if (!S_ISREG(st.st_mode))
             lanciaNonRegolare(st.st_mode);
@@ -1005,8 +995,7 @@ std::string RecuperaCopiaRimasta(OperazioniFile& op, const std::string& nomeFile
 {
     try {
         const std::string destinazione = DestinazioneReale(op, nomeFile);
-        struct stat st {
-        };
+        struct stat st = {};
         if (op.stato(destinazione, st) != 0 || !S_ISREG(st.st_mode))
             return {};
         return recuperaCopia(op, destinazione, st);
@@ -1022,8 +1011,7 @@ std::string DestinazioneReale(OperazioniFile& op, const std::string& nomeFile)
     std::string p = nomeFile;
     // As many links as the kernel itself follows before ELOOP.
     for (int i = 0; i < 40; ++i) {
-        struct stat st {
-        };
+        struct stat st = {};
         const int e = op.statoLink(p, st);
         if (e == ENOENT)
             return p;

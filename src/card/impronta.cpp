@@ -46,8 +46,7 @@ uint64_t HashByte(std::string_view dati)
 
 ImprontaFile ImprontaConDati(const std::string& nomeFile, std::string_view dati)
 {
-    struct stat st {
-    };
+    struct stat st = {};
     if (::stat(nomeFile.c_str(), &st) != 0)
         return {};
     ImprontaFile i = DaStat(st);
@@ -58,8 +57,7 @@ ImprontaFile ImprontaConDati(const std::string& nomeFile, std::string_view dati)
 
 ImprontaFile ImprontaAttuale(const std::string& nomeFile)
 {
-    struct stat st {
-    };
+    struct stat st = {};
     if (::stat(nomeFile.c_str(), &st) != 0) {
         // Gone, or beyond a folder that is gone; anything else (a folder that may not be
         // searched) still names something that may be another program's card.
@@ -76,8 +74,7 @@ ImprontaFile ImprontaAttuale(const std::string& nomeFile)
     const int fd = ::open(nomeFile.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return i;
-    struct stat aperto {
-    };
+    struct stat aperto = {};
     if (::fstat(fd, &aperto) != 0 || !S_ISREG(aperto.st_mode)) {
         ::close(fd);
         return i;

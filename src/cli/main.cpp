@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <langinfo.h>
 #include <memory>
 #include <new>
 #include <string>
-#include <langinfo.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -36,7 +36,8 @@ void CaratteriUtf8PrimaDiQt()
 {
     const auto utf8 = [] {
         const char* codifica = nl_langinfo(CODESET);
-        return codifica && (strcasecmp(codifica, "UTF-8") == 0 || strcasecmp(codifica, "utf8") == 0);
+        return codifica &&
+               (strcasecmp(codifica, "UTF-8") == 0 || strcasecmp(codifica, "utf8") == 0);
     };
     const bool giaUtf8 = std::setlocale(LC_CTYPE, "") && utf8();
     std::setlocale(LC_CTYPE, "C");

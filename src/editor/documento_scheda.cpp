@@ -36,8 +36,7 @@ namespace
 std::string PercorsoLocale(const QString& nomeFile)
 {
     const std::string percorso = QFile::encodeName(nomeFile).toStdString();
-    struct stat st {
-    };
+    struct stat st = {};
     if (nomeFile.contains(QChar::ReplacementCharacter) && ::lstat(percorso.c_str(), &st) != 0)
         throw ErroreIO(3, "Invalid filename: il nome del file non \xC3\xA8 UTF-8 valido");
     return percorso;

@@ -41,8 +41,7 @@ bool CreaCartelle(const std::string& cartella)
         if (::mkdir(parte.c_str(), 0700) != 0 && errno != EEXIST)
             return false;
     }
-    struct stat st {
-    };
+    struct stat st = {};
     return ::lstat(cartella.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
 }
 
@@ -195,8 +194,7 @@ void Recupero::offriRecupero()
         if (fd < 0)
             continue; // its process is alive
         // Another editor starting at the same time may have taken it meanwhile.
-        struct stat st {
-        };
+        struct stat st = {};
         if (::lstat(percorso(base, ".vd4").c_str(), &st) != 0) {
             ::unlink(percorso(base, ".blocco").c_str());
             ::close(fd);

@@ -57,8 +57,7 @@ TEST(Impronta, ChangesSeenAndNotSeen)
          false},
         {"other bytes, same size and time",
          [](const std::string& f, const std::string&) {
-             struct stat st {
-             };
+             struct stat st = {};
              ASSERT_EQ(::stat(f.c_str(), &st), 0);
              std::string d = test::LeggiFile(f);
              d[d.size() / 2] ^= 1;

@@ -35,8 +35,7 @@ Scheda schedaNuova()
 
 mode_t modoDi(const std::string& p)
 {
-    struct stat st {
-    };
+    struct stat st = {};
     EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
     return st.st_mode;
 }
@@ -108,8 +107,7 @@ TEST_F(Salvataggio, ReplacingAnotherUsersCardKeepsItsOwner)
     ASSERT_EQ(::chown(scheda_.c_str(), 1234, 4321), 0);
     ASSERT_EQ(::chmod(scheda_.c_str(), 0604), 0);
     ScriviScheda(scheda_, schedaNuova());
-    struct stat st {
-    };
+    struct stat st = {};
     ASSERT_EQ(::stat(scheda_.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 1234u);
     EXPECT_EQ(st.st_gid, 4321u);
@@ -457,8 +455,7 @@ TEST_F(Salvataggio, FailedChownIsReportedAndReplacesNothing)
     }
     EXPECT_TRUE(op.guastoAvvenuto());
     EXPECT_EQ(test::LeggiFile(scheda_), vecchia_);
-    struct stat st {
-    };
+    struct stat st = {};
     ASSERT_EQ(::stat(scheda_.c_str(), &st), 0);
     EXPECT_EQ(st.st_gid, 65534u);
     soloFileAttesi();

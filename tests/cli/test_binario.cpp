@@ -274,9 +274,9 @@ TEST(Vd4, PdfUgualeInOgniLocale)
             nome += (variabile + "=" + valore + " ").toStdString();
         }
         const std::string pdf = dir / ("schede" + std::to_string(i) + ".pdf");
-        const Uscita u = Vd4(
-            {"pdf", Q(Dati("valida.vd4")), Q(Dati("inizio_errato.vd4")), "-o", Q(pdf)}, {},
-            ambiente);
+        const Uscita u =
+            Vd4({"pdf", Q(Dati("valida.vd4")), Q(Dati("inizio_errato.vd4")), "-o", Q(pdf)}, {},
+                ambiente);
         EXPECT_EQ(u.codice, 1) << nome;
         EXPECT_EQ(u.err.rfind(Dati("inizio_errato.vd4") + ": ", 0), 0u) << nome << u.err;
         EXPECT_EQ(u.err.find("locale"), std::string::npos) << nome << u.err;

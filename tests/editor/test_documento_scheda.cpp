@@ -450,8 +450,7 @@ void TestDocumentoScheda::cambiatoSulDisco()
         altrui.replace("Verdi", "Rossi e Bianchi");
         scriviBytes(nome, altrui);
     } else if (cambio == QLatin1String("same size and time")) {
-        struct stat prima {
-        };
+        struct stat prima = {};
         QCOMPARE(::stat(n.c_str(), &prima), 0);
         altrui.replace("Bologna", "Modena!");
         scriviBytes(nome, altrui);
@@ -467,8 +466,7 @@ void TestDocumentoScheda::cambiatoSulDisco()
         QCOMPARE(::unlink(n.c_str()), 0);
         QCOMPARE(::symlink("altra.vd4", n.c_str()), 0);
     } else {
-        struct stat prima {
-        };
+        struct stat prima = {};
         QCOMPARE(::stat(n.c_str(), &prima), 0);
         timespec tempi[2] = {prima.st_atim, prima.st_mtim};
         tempi[1].tv_nsec = (tempi[1].tv_nsec + 1) % 1000000000;

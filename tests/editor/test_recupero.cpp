@@ -81,8 +81,7 @@ QByteArray leggi(const QString& percorso)
 
 int modo(const QString& percorso)
 {
-    struct stat st {
-    };
+    struct stat st = {};
     if (::stat(QFile::encodeName(percorso).constData(), &st) != 0)
         return -1;
     return static_cast<int>(st.st_mode & 07777);

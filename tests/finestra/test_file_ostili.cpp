@@ -156,8 +156,7 @@ private slots:
         w.f.Salvacon1Click();
         QCOMPARE(w.dialoghi.errori, QStringList{messaggio});
         QVERIFY(w.f.documento().Modificato());
-        struct stat st {
-        };
+        struct stat st = {};
         QCOMPARE(::lstat(percorso.c_str(), &st), 0);
         if (tipo == QLatin1String("fifo"))
             QVERIFY(S_ISFIFO(st.st_mode));

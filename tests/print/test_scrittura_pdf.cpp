@@ -197,6 +197,17 @@ std::vector<test::ParolaPdf> SenzaNonDefiniti(const std::vector<test::ParolaPdf>
     return r;
 }
 
+// Both PDFs draw a soft hyphen as the font's hyphen. What a reader then gives as its text is
+// the PDF's own word: Qt's engine maps that glyph back to U+00AD in Qt 6.8, and to "-" in
+// Qt 6.4; WinAnsiEncoding, which ours uses, names the code "hyphen", read as "-". The drawing
+// is what the two must share.
+std::string TrattinoComeDisegnato(std::string testo)
+{
+    for (size_t i = testo.find("\xC2\xAD"); i != std::string::npos; i = testo.find("\xC2\xAD", i))
+        testo.replace(i, 2, "-");
+    return testo;
+}
+
 // Every word a reader finds, its text and its place, page by page.
 TEST_P(StessiDisegni, OgniParolaAlloStessoPosto)
 {
@@ -224,7 +235,7 @@ TEST_P(StessiDisegni, OgniParolaAlloStessoPosto)
         for (size_t i = 0; i < a.size(); ++i) {
             SCOPED_TRACE("page " + std::to_string(p + 1) + ", word " + std::to_string(i) + " '" +
                          a[i].testo + "'");
-            EXPECT_EQ(o[i].testo, a[i].testo);
+            EXPECT_EQ(o[i].testo, TrattinoComeDisegnato(a[i].testo));
             const Posizione pa = PosizioneDi(a[i], 905.273, 211.914);
             const Posizione po = PosizioneDi(o[i], 718, 207);
             EXPECT_NEAR(po.x0, pa.x0, Tolleranza);

@@ -48,8 +48,7 @@ Scheda SchedaCon(const char* titolo)
 
 struct Stato {
     bool esiste = false;
-    struct stat st {
-    };
+    struct stat st = {};
 };
 
 Stato StatoLink(const std::string& p)

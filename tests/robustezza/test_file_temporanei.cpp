@@ -26,8 +26,7 @@ namespace
 
 bool ELink(const std::string& nome)
 {
-    struct stat st {
-    };
+    struct stat st = {};
     return lstat(nome.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
@@ -40,8 +39,7 @@ std::string DestinazioneLink(const std::string& nome)
 
 mode_t Modo(const std::string& nome)
 {
-    struct stat st {
-    };
+    struct stat st = {};
     EXPECT_EQ(stat(nome.c_str(), &st), 0) << nome;
     return st.st_mode & 07777;
 }

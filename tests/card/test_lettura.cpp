@@ -114,7 +114,8 @@ std::vector<CasoLettura> casi()
         {"nominal_blanks_and_controls_before_count",
          valoriEMemo({" \t\x01\x1f 2 MDescriz", "a", "b", "0 MHardware", "0 MCommenti", "<FINE>"}),
          Tipo::Nessuno, 0, [](const Scheda& s) {
-             EXPECT_EQ(s.righe(Campo::MDescriz), (Righe{"a", "b"}));
+             const Righe attese{"a", "b"};
+             EXPECT_EQ(s.righe(Campo::MDescriz), attese);
          }});
     c.push_back({"nominal_dollar_A_is_ten_lines",
                  valoriEMemo({"$A MDescriz", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10",

@@ -147,7 +147,8 @@ TEST(Scrittura, ValuesTheFileCannotHold)
          "CBDIsciplina4", "Disciplina 4"},
         {"CR in a memo line",
          [](Scheda& s) {
-             s.righe(Campo::MCommenti) = {"ok", "fine\r"};
+             s.righe(Campo::MCommenti).push_back("ok");
+             s.righe(Campo::MCommenti).push_back("fine\r");
          },
          "MCommenti", "Commenti e suggerimenti"},
         {"a label shared by two fields is said in full",

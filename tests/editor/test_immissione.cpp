@@ -204,8 +204,8 @@ void TestImmissione::campoMascherato_data()
     QTest::newRow("line break stops the paste like any misfit") << "MECodice"
                                                                 << "AB\r\nCD"
                                                                 << "AB" << false;
-    QTest::newRow("byte 26 left out") << "METel" << QStringLiteral("05") + QChar(0x1A) + "1"
-                                      << "051" << true;
+    const QString con26 = QStringLiteral("05") + QChar(0x1A) + "1";
+    QTest::newRow("byte 26 left out") << "METel" << con26 << "051" << true;
     QTest::newRow("outside the code page left out")
         << "MEProv" << QString::fromUtf8("\u2192bo") << "BO" << true;
     QTest::newRow("an emoji left out")

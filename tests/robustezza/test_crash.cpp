@@ -111,14 +111,20 @@ void Uccisioni(bool sulPosto, int uccisioni)
     const std::string file = cartella / nome;
     const std::string altroNome = "altro.vd4";
 
-    // The kill delays span a few saves; one save in this process gives the scale.
+    // The kill delays span a few saves; saves in this process give the scale, by their median:
+    // one flush that waits for a disk busy with an earlier build would stretch every delay.
     ScriviScheda(file, schede[0]);
     if (sulPosto) {
         ASSERT_EQ(link(file.c_str(), (cartella / altroNome).c_str()), 0);
     }
-    const auto inizio = Orologio::now();
-    ScriviScheda(file, schede[0]);
-    const auto durataSalvataggio = Orologio::now() - inizio;
+    std::array<Orologio::duration, 5> durate;
+    for (Orologio::duration& d : durate) {
+        const auto inizio = Orologio::now();
+        ScriviScheda(file, schede[0]);
+        d = Orologio::now() - inizio;
+    }
+    std::nth_element(durate.begin(), durate.begin() + 2, durate.end());
+    const auto durataSalvataggio = durate[2];
     const auto ritardoMassimo =
         std::max<Orologio::duration>(5 * durataSalvataggio / 2, std::chrono::milliseconds(2));
     std::uniform_int_distribution<long long> ritardo(0, ritardoMassimo.count());

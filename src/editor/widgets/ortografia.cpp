@@ -191,8 +191,8 @@ Ortografia::Ortografia(const QStringList& cartelleDizionari, const QString& elen
     }
     caricamento_ = std::thread([this, d, elenco = elencoPersonale_] {
         std::shared_ptr<Motore> m = Motore::Carica(d, elenco);
-        QMetaObject::invokeMethod(
-            this, [this, m] { installa(m); }, Qt::QueuedConnection);
+        const auto installaQui = [this, m] { installa(m); };
+        QMetaObject::invokeMethod(this, installaQui, Qt::QueuedConnection);
     });
 }
 

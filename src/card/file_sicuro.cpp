@@ -18,6 +18,7 @@
 #include <memory>
 #include <new>
 #include <random>
+#include <stdexcept>
 
 namespace vendrisa
 {
@@ -161,6 +162,28 @@ int OperazioniPosix::rinomina(const std::string& da, const std::string& a)
         r = ::rename(da.c_str(), a.c_str());
     } while (r < 0 && errno == EINTR);
     return r == 0 ? 0 : errno;
+}
+
+int OperazioniPosix::rinominaSeLibero(const std::string& da, const std::string& a)
+{
+    int r;
+    do {
+        r = ::renameat2(AT_FDCWD, da.c_str(), AT_FDCWD, a.c_str(), RENAME_NOREPLACE);
+    } while (r < 0 && errno == EINTR);
+    if (r == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without it: the link fails on a taken name, then the old name goes.
+    if (::link(da.c_str(), a.c_str()) != 0)
+        return errno;
+    ::unlink(da.c_str());
+    return 0;
+}
+
+int OperazioniPosix::sincronizzaFileSystem(int fd)
+{
+    return ::syncfs(fd) == 0 ? 0 : errno;
 }
 
 int OperazioniPosix::rimuovi(const std::string& percorso)
@@ -730,17 +753,41 @@ void salvaSulPosto(OperazioniFile& op, const std::string& destinazione, std::str
     sincronizzaCartella(op, cartella);
 }
 
-// Stale temporaries of this file: our own name pattern, regular files of ours that no live
-// save holds locked. A lock held by the temporary itself tells a live save from a dead one.
+// The temporary names: "." NAME MARK XXXXXX ".tmp", within NAME_MAX.
+constexpr size_t kSuffisso = 6;
+
+std::string prefissoTemporaneo(const std::string& destinazione, const std::string& marca)
+{
+    std::string base = nomeDi(destinazione);
+    const size_t massimo = NAME_MAX - 1 - marca.size() - kSuffisso - 4;
+    if (base.size() > massimo)
+        base.resize(massimo);
+    return "." + base + marca;
+}
+
+// Whether n is a temporary name of ours: of one file (prefisso given) or of any (marca).
+bool nomeTemporaneo(const std::string& n, const std::string& prefisso, const std::string& marca)
+{
+    if (n.size() < 4 || n.compare(n.size() - 4, 4, ".tmp") != 0)
+        return false;
+    if (!prefisso.empty())
+        return n.size() == prefisso.size() + kSuffisso + 4 &&
+               n.compare(0, prefisso.size(), prefisso) == 0;
+    return n.size() > 1 + marca.size() + kSuffisso + 4 && n[0] == '.' &&
+           n.compare(n.size() - 4 - kSuffisso - marca.size(), marca.size(), marca) == 0;
+}
+
+// Stale temporaries: our own name pattern (of one file, or of every file with that mark),
+// regular files of ours that no live save holds locked. A lock held by the temporary itself
+// tells a live save from a dead one.
 void rimuoviTemporaneiRimasti(OperazioniFile& op, const std::string& cartella,
-                              const std::string& prefisso, size_t lunghezzaSuffisso)
+                              const std::string& prefisso, const std::string& marca)
 {
     std::vector<std::string> nomi;
     if (op.elencaCartella(cartella, nomi))
         return;
     for (const std::string& n : nomi) {
-        if (n.size() != prefisso.size() + lunghezzaSuffisso + 4 ||
-            n.compare(0, prefisso.size(), prefisso) != 0 || n.compare(n.size() - 4, 4, ".tmp") != 0)
+        if (!nomeTemporaneo(n, prefisso, marca))
             continue;
         const std::string p = cartella + "/" + n;
         struct stat sl = {};
@@ -757,29 +804,96 @@ void rimuoviTemporaneiRimasti(OperazioniFile& op, const std::string& cartella,
     }
 }
 
-// Writes the open temporary file, gives it the old file's attributes and renames it over the
-// target. False when an attribute cannot be given (the temporary file is gone then).
-template <typename Abbandona>
-bool scriviSostituto(OperazioniFile& op, const std::string& destinazione,
-                     const struct stat* vecchio, std::string_view dati, Descrittore& fd,
-                     Descrittore& blocco, const std::string& temporaneo, gid_t gruppoNuovo,
-                     Abbandona abbandona)
+// A temporary file beside its target, created exclusively and locked for its whole life.
+struct Temporaneo {
+    explicit Temporaneo(OperazioniFile& o) : op(o), fd(o), blocco(o) {}
+    OperazioniFile& op;
+    std::string cartella, prefisso, percorso;
+    Descrittore fd;
+    Descrittore blocco; // the lock, kept past the writing descriptor until the rename
+    gid_t gruppo = 0;   // the one the new file got
+    size_t scritti = 0;
+
+    // Whatever failed, even an allocation, the temporary file goes.
+    void abbandona()
+    {
+        if (fd.get() >= 0 || blocco.get() >= 0)
+            op.rimuovi(percorso);
+        fd.chiudi();
+        blocco.chiudi();
+    }
+};
+
+// A new file gets 0666 less the umask from open() itself; an existing file's bits are put
+// back with fchmod once the content is written.
+void creaTemporaneo(Temporaneo& t, const std::string& destinazione, bool esiste,
+                    const std::string& marca)
 {
-    if (const int e = scriviTutto(op, fd.get(), dati))
+    OperazioniFile& op = t.op;
+    t.cartella = cartellaDi(destinazione);
+    t.prefisso = prefissoTemporaneo(destinazione, marca);
+    const mode_t modoCreazione = esiste ? 0600 : 0666;
+    struct stat sf = {};
+    for (int tentativo = 0;; ++tentativo) {
+        t.percorso = t.cartella + "/" + t.prefisso + op.suffissoCasuale() + ".tmp";
+        const int e = op.apri(t.percorso, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              modoCreazione, t.fd.fd());
+        if (e == EEXIST && tentativo < 100)
+            continue;
+        if (e)
+            lancia(e);
+        // Locked for its whole life. Another save's cleaning may have caught it between the
+        // creation and the lock: it is then gone or going, and another name is taken.
+        const int eb = op.blocca(t.fd.get(), false);
+        if (eb == EWOULDBLOCK && tentativo < 100) {
+            t.fd.chiudi();
+            continue;
+        }
+        const int es = eb ? eb : op.statoFd(t.fd.get(), sf);
+        if (es) {
+            t.fd.chiudi();
+            op.rimuovi(t.percorso);
+            lancia(es);
+        }
+        if (sf.st_nlink == 0 && tentativo < 100) {
+            t.fd.chiudi();
+            continue;
+        }
+        break;
+    }
+    t.gruppo = sf.st_gid;
+}
+
+void scriviNelTemporaneo(Temporaneo& t, std::string_view dati)
+{
+    if (const int e = scriviTutto(t.op, t.fd.get(), dati))
         lancia(e);
-    if (const int e = op.sincronizza(fd.get()))
-        lancia(e);
+    t.scritti += dati.size();
+}
+
+// Gives the written temporary the old file's attributes (when there is one) and closes its
+// writing descriptor, keeping the lock; flushes it first unless the caller flushes the whole
+// file system later. False when an attribute cannot be given (the temporary is left as it is).
+bool preparaSostituto(Temporaneo& t, const std::string& destinazione, const struct stat* vecchio,
+                      bool sincronizza)
+{
+    OperazioniFile& op = t.op;
+    if (sincronizza) {
+        if (const int e = op.sincronizza(t.fd.get()))
+            lancia(e);
+    }
     if (vecchio) {
         // The saver owns the old file; its group is one the saver may give (checked before).
         // The new file has the saver's group or the folder's.
-        if (vecchio->st_gid != gruppoNuovo) {
+        if (vecchio->st_gid != t.gruppo) {
             if (const int e = senzaInterruzioni([&] {
-                    return op.cambiaProprietario(fd.get(), static_cast<uid_t>(-1), vecchio->st_gid);
+                    return op.cambiaProprietario(t.fd.get(), static_cast<uid_t>(-1),
+                                                 vecchio->st_gid);
                 }))
                 lancia(e);
         }
         if (const int e = senzaInterruzioni(
-                [&] { return op.cambiaModo(fd.get(), vecchio->st_mode & 07777); }))
+                [&] { return op.cambiaModo(t.fd.get(), vecchio->st_mode & 07777); }))
             lancia(e);
         // The extended attributes carry the ACL: without them the ACL mask, which the old
         // mode holds in its group bits, would become the owning group's access.
@@ -793,132 +907,99 @@ bool scriviSostituto(OperazioniFile& op, const std::string& destinazione,
                 continue;
             if (el)
                 lancia(el);
-            if (op.scriviAttributo(fd.get(), n, valore)) {
-                abbandona();
+            if (op.scriviAttributo(t.fd.get(), n, valore))
                 return false;
-            }
         }
     }
-    // The lock outlives the writing descriptor until the rename is done.
-    if (const int e = op.duplica(fd.get(), blocco.fd()))
+    if (const int e = op.duplica(t.fd.get(), t.blocco.fd()))
         lancia(e);
-    if (const int e = fd.chiudiControllando())
+    if (const int e = t.fd.chiudiControllando())
         lancia(e);
-    if (const int e = senzaInterruzioni([&] { return op.rinomina(temporaneo, destinazione); }))
-        lancia(e);
-
-    // Make the rename itself durable. The new content is already in place, so a failure here
-    // is not reported: the save has happened.
-    sincronizzaCartella(op, cartellaDi(destinazione));
-    blocco.chiudi();
     return true;
 }
 
-enum class Esito { Fatto, SulPosto };
-
-// The atomic replacement. SulPosto when the old file's attributes cannot be given to the
-// replacement (nothing has changed then).
-Esito salvaSostituendo(OperazioniFile& op, const std::string& destinazione,
-                       const struct stat* vecchio, std::string_view dati)
+// The rename itself; the folder is flushed after it unless the caller does it for many.
+void rinominaSostituto(Temporaneo& t, const std::string& destinazione, bool sostituisci,
+                       bool sincronizza)
 {
-    const std::string cartella = cartellaDi(destinazione);
-    std::string base = nomeDi(destinazione);
-    const std::string marca = ".vendrisa-";
-    // Keep the temporary name within NAME_MAX: "." base marca XXXXXX ".tmp".
-    constexpr size_t kSuffisso = 6;
-    const size_t massimo = NAME_MAX - 1 - marca.size() - kSuffisso - 4;
-    if (base.size() > massimo)
-        base.resize(massimo);
-    const std::string prefisso = "." + base + marca;
+    OperazioniFile& op = t.op;
+    if (const int e = senzaInterruzioni([&] {
+            return sostituisci ? op.rinomina(t.percorso, destinazione)
+                               : op.rinominaSeLibero(t.percorso, destinazione);
+        }))
+        lancia(e);
+    t.percorso.clear();
+    // Make the rename itself durable. The new content is already in place, so a failure here
+    // is not reported: the save has happened.
+    if (sincronizza)
+        sincronizzaCartella(op, t.cartella);
+    t.blocco.chiudi();
+}
 
-    // A new file gets 0666 less the umask from open() itself; an existing file's bits are
-    // put back with fchmod once the content is written.
-    const mode_t modoCreazione = vecchio ? 0600 : 0666;
-    std::string temporaneo;
+const std::string kMarcaSalvataggio = ".vendrisa-";
+
+// What a save must know of its target before it writes anything.
+struct Bersaglio {
+    std::string destinazione;
+    bool esiste = false;
+    struct stat st = {};
+    bool sulPosto = false;
+    std::string avviso; // of a copy restored from the cache
+};
+
+// Resolves links and refuses what may not be written, before anything is written.
+Bersaglio esaminaBersaglio(OperazioniFile& op, const std::string& nomeFile)
+{
+    if (nomeFile.empty())
+        lancia(ENOENT);
+    Bersaglio b;
+    b.destinazione = DestinazioneReale(op, nomeFile);
+    const int es = op.stato(b.destinazione, b.st);
+    b.esiste = es == 0;
+    if (es && es != ENOENT)
+        lancia(es);
+    if (!b.esiste)
+        return b;
+    if (!S_ISREG(b.st.st_mode))
+        lanciaNonRegolare(b.st.st_mode);
+
+    b.avviso = recuperaCopia(op, b.destinazione, b.st);
+    controllaScrittura(op, b.destinazione, b.st);
+    // A replacement would split hard links, change the owner or the group, or cannot be
+    // made in a folder the saver may not write: write in place instead.
+    b.sulPosto = b.st.st_nlink > 1 || b.st.st_uid != ::geteuid() ||
+                 (::geteuid() != 0 && !nelGruppo(b.st.st_gid));
+    if (!b.sulPosto) {
+        const int ec = op.accesso(cartellaDi(b.destinazione), W_OK | X_OK);
+        if (ec == EACCES || ec == EPERM)
+            b.sulPosto = true;
+        else if (ec)
+            lancia(ec);
+    }
+    return b;
+}
+
+// The bytes of the temporary file, for the in-place road when a replacement turns out to be
+// impossible only once written (an attribute that cannot be copied).
+std::string rileggiTemporaneo(OperazioniFile& op, const std::string& percorso, size_t attesi)
+{
     Descrittore fd(op);
-    struct stat sf = {};
-    for (int tentativo = 0;; ++tentativo) {
-        temporaneo = cartella + "/" + prefisso + op.suffissoCasuale() + ".tmp";
-        const int e = op.apri(temporaneo, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              modoCreazione, fd.fd());
-        if (e == EEXIST && tentativo < 100)
-            continue;
-        if (e)
-            lancia(e);
-        // Locked for its whole life. Another save's cleaning may have caught it between the
-        // creation and the lock: it is then gone or going, and another name is taken.
-        const int eb = op.blocca(fd.get(), false);
-        if (eb == EWOULDBLOCK && tentativo < 100) {
-            fd.chiudi();
-            continue;
-        }
-        const int es = eb ? eb : op.statoFd(fd.get(), sf);
-        if (es) {
-            fd.chiudi();
-            op.rimuovi(temporaneo);
-            lancia(es);
-        }
-        if (sf.st_nlink == 0 && tentativo < 100) {
-            fd.chiudi();
-            continue;
-        }
-        break;
-    }
-    Descrittore blocco(op);
-    auto abbandona = [&]() {
-        fd.chiudi();
-        op.rimuovi(temporaneo);
-        blocco.chiudi();
-    };
-    bool fatto = false;
-    try {
-        fatto = scriviSostituto(op, destinazione, vecchio, dati, fd, blocco, temporaneo, sf.st_gid,
-                                abbandona);
-    } catch (...) {
-        // Whatever failed, even an allocation, the temporary file goes.
-        abbandona();
-        throw;
-    }
-    if (!fatto)
-        return Esito::SulPosto;
-    rimuoviTemporaneiRimasti(op, cartella, prefisso, kSuffisso);
-    return Esito::Fatto;
+    if (const int e = op.apri(percorso, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0, fd.fd()))
+        lancia(e);
+    std::string dati;
+    bool oltre = false;
+    if (const int e = leggiTutto(op, fd.get(), LimiteFile, attesi + 1, dati, oltre))
+        lancia(e);
+    if (oltre)
+        lanciaTroppoGrande(LimiteFile);
+    return dati;
 }
 
 std::string salva(OperazioniFile& op, const std::string& nomeFile, std::string_view dati)
 {
-    if (nomeFile.empty())
-        lancia(ENOENT);
-    const std::string destinazione = DestinazioneReale(op, nomeFile);
-
-    struct stat st = {};
-    const int es = op.stato(destinazione, st);
-    const bool esiste = es == 0;
-    if (es && es != ENOENT)
-        lancia(es);
-    if (!esiste) {
-        salvaSostituendo(op, destinazione, nullptr, dati);
-        return {};
-    }
-    if (!S_ISREG(st.st_mode))
-        lanciaNonRegolare(st.st_mode);
-
-    const std::string avviso = recuperaCopia(op, destinazione, st);
-    controllaScrittura(op, destinazione, st);
-    // A replacement would split hard links, change the owner or the group, or cannot be
-    // made in a folder the saver may not write: write in place instead.
-    bool sulPosto =
-        st.st_nlink > 1 || st.st_uid != ::geteuid() || (::geteuid() != 0 && !nelGruppo(st.st_gid));
-    if (!sulPosto) {
-        const int ec = op.accesso(cartellaDi(destinazione), W_OK | X_OK);
-        if (ec == EACCES || ec == EPERM)
-            sulPosto = true;
-        else if (ec)
-            lancia(ec);
-    }
-    if (sulPosto || salvaSostituendo(op, destinazione, &st, dati) == Esito::SulPosto)
-        salvaSulPosto(op, destinazione, dati);
-    return avviso;
+    ScritturaSicura s(op, nomeFile);
+    s.Scrivi(dati);
+    return s.Conferma();
 }
 
 std::string leggi(OperazioniFile& op, const std::string& nomeFile, size_t limite,
@@ -1002,6 +1083,206 @@ std::string RecuperaCopiaRimasta(OperazioniFile& op, const std::string& nomeFile
     } catch (const std::bad_alloc&) {
         lancia(ENOMEM);
     }
+}
+
+// ---- Writing by pieces --------------------------------------------------------------------
+
+struct ScritturaSicura::Stato {
+    explicit Stato(OperazioniFile& o) : op(o), temporaneo(o) {}
+    OperazioniFile& op;
+    Bersaglio bersaglio;
+    Temporaneo temporaneo; // the replacement road
+    std::string memoria;   // the in-place road: the bytes, written at the end
+    bool finita = false;
+};
+
+ScritturaSicura::ScritturaSicura(const std::string& nomeFile)
+    : ScritturaSicura(OperazioniCorrenti(), nomeFile)
+{
+}
+
+ScritturaSicura::ScritturaSicura(OperazioniFile& op, const std::string& nomeFile)
+{
+    try {
+        s_ = std::make_unique<Stato>(op);
+        s_->bersaglio = esaminaBersaglio(op, nomeFile);
+        if (!s_->bersaglio.sulPosto)
+            creaTemporaneo(s_->temporaneo, s_->bersaglio.destinazione, s_->bersaglio.esiste,
+                           kMarcaSalvataggio);
+    } catch (const std::bad_alloc&) {
+        lancia(ENOMEM);
+    }
+}
+
+ScritturaSicura::~ScritturaSicura()
+{
+    if (s_ && !s_->finita)
+        s_->temporaneo.abbandona();
+}
+
+const std::string& ScritturaSicura::Destinazione() const
+{
+    return s_->bersaglio.destinazione;
+}
+
+void ScritturaSicura::Scrivi(std::string_view dati)
+{
+    if (s_->finita)
+        throw std::logic_error("ScritturaSicura: scrittura dopo la fine");
+    try {
+        if (s_->bersaglio.sulPosto) {
+            if (dati.size() > LimiteFile - s_->memoria.size())
+                lanciaTroppoGrande(LimiteFile);
+            s_->memoria.append(dati);
+        } else {
+            scriviNelTemporaneo(s_->temporaneo, dati);
+        }
+    } catch (const std::bad_alloc&) {
+        s_->finita = true;
+        s_->temporaneo.abbandona();
+        lancia(ENOMEM);
+    } catch (...) {
+        s_->finita = true;
+        s_->temporaneo.abbandona();
+        throw;
+    }
+}
+
+std::string ScritturaSicura::Conferma()
+{
+    if (s_->finita)
+        throw std::logic_error("ScritturaSicura: conferma dopo la fine");
+    s_->finita = true;
+    OperazioniFile& op = s_->op;
+    Bersaglio& b = s_->bersaglio;
+    Temporaneo& t = s_->temporaneo;
+    try {
+        if (!b.sulPosto) {
+            if (preparaSostituto(t, b.destinazione, b.esiste ? &b.st : nullptr, true)) {
+                rinominaSostituto(t, b.destinazione, true, true);
+                rimuoviTemporaneiRimasti(op, t.cartella, t.prefisso, kMarcaSalvataggio);
+                return b.avviso;
+            }
+            // An attribute the replacement cannot carry: the old file is written in place.
+            s_->memoria = rileggiTemporaneo(op, t.percorso, t.scritti);
+            t.abbandona();
+        }
+        salvaSulPosto(op, b.destinazione, s_->memoria);
+        return b.avviso;
+    } catch (const std::bad_alloc&) {
+        t.abbandona();
+        lancia(ENOMEM);
+    } catch (...) {
+        t.abbandona();
+        throw;
+    }
+}
+
+// ---- Many files at once ------------------------------------------------------------------
+
+struct LottoDiScritture::Voce {
+    explicit Voce(OperazioniFile& op) : temporaneo(op) {}
+    Bersaglio bersaglio;
+    Temporaneo temporaneo;
+    bool sostituisci = false;
+};
+
+LottoDiScritture::LottoDiScritture(const std::string& cartella, const std::string& marca)
+    : LottoDiScritture(OperazioniCorrenti(), cartella, marca)
+{
+}
+
+LottoDiScritture::LottoDiScritture(OperazioniFile& op, const std::string& cartella,
+                                   const std::string& marca)
+    : op_(op), cartella_(cartella), marca_(marca)
+{
+    // Temporaries of killed runs, of any file of the folder: a live writer holds its lock.
+    rimuoviTemporaneiRimasti(op_, cartella_, "", marca_);
+}
+
+LottoDiScritture::~LottoDiScritture()
+{
+    for (auto& v : voci_)
+        v->temporaneo.abbandona();
+}
+
+std::size_t LottoDiScritture::Quante() const
+{
+    return voci_.size();
+}
+
+bool LottoDiScritture::Aggiungi(const std::string& nome, std::string_view dati, bool sostituisci)
+{
+    try {
+        auto v = std::make_unique<Voce>(op_);
+        const std::string percorso = cartella_ + "/" + nome;
+        struct stat sl = {};
+        if (!sostituisci && op_.statoLink(percorso, sl) == 0)
+            lancia(EEXIST);
+        v->bersaglio = esaminaBersaglio(op_, percorso);
+        if (v->bersaglio.esiste && !sostituisci)
+            lancia(EEXIST);
+        if (v->bersaglio.sulPosto) {
+            // Hard links, another owner, a folder the writer may not write: the slow road,
+            // at once.
+            SalvaFileSicuro(op_, percorso, dati);
+            return false;
+        }
+        v->sostituisci = v->bersaglio.esiste;
+        creaTemporaneo(v->temporaneo, v->bersaglio.destinazione, v->bersaglio.esiste, marca_);
+        try {
+            scriviNelTemporaneo(v->temporaneo, dati);
+        } catch (...) {
+            v->temporaneo.abbandona();
+            throw;
+        }
+        voci_.push_back(std::move(v));
+        return true;
+    } catch (const std::bad_alloc&) {
+        lancia(ENOMEM);
+    }
+}
+
+std::vector<std::exception_ptr> LottoDiScritture::Conferma()
+{
+    std::vector<std::exception_ptr> esiti(voci_.size());
+    // One flush of the file system for every temporary: afterwards each rename gives a whole
+    // file its name, and a kill between two renames leaves each target old or new.
+    int errore = 0;
+    if (!voci_.empty())
+        errore = op_.sincronizzaFileSystem(voci_.front()->temporaneo.fd.get());
+    std::vector<std::string> cartelle;
+    for (size_t i = 0; i < voci_.size(); ++i) {
+        Voce& v = *voci_[i];
+        try {
+            if (errore)
+                lancia(errore);
+            const Bersaglio& b = v.bersaglio;
+            if (!preparaSostituto(v.temporaneo, b.destinazione, b.esiste ? &b.st : nullptr,
+                                  false)) {
+                // An attribute the replacement cannot carry: in place, on its own.
+                const std::string dati =
+                    rileggiTemporaneo(op_, v.temporaneo.percorso, v.temporaneo.scritti);
+                v.temporaneo.abbandona();
+                salvaSulPosto(op_, b.destinazione, dati);
+                continue;
+            }
+            rinominaSostituto(v.temporaneo, b.destinazione, v.sostituisci, false);
+            if (std::find(cartelle.begin(), cartelle.end(), v.temporaneo.cartella) ==
+                cartelle.end())
+                cartelle.push_back(v.temporaneo.cartella);
+        } catch (const std::bad_alloc&) {
+            v.temporaneo.abbandona();
+            esiti[i] = std::make_exception_ptr(ErroreIO::daErrno(ENOMEM));
+        } catch (...) {
+            v.temporaneo.abbandona();
+            esiti[i] = std::current_exception();
+        }
+    }
+    for (const std::string& c : cartelle)
+        sincronizzaCartella(op_, c);
+    voci_.clear();
+    return esiti;
 }
 
 // ---- Safe save --------------------------------------------------------------------------

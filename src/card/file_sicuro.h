@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +41,11 @@ public:
     virtual int duplica(int fd, int& copia) = 0; // F_DUPFD_CLOEXEC
     virtual int chiudi(int fd) = 0;
     virtual int rinomina(const std::string& da, const std::string& a) = 0;
+    // Gives da the name a only if a does not exist (EEXIST otherwise): renameat2 with
+    // RENAME_NOREPLACE, or link and unlink where the file system lacks it.
+    virtual int rinominaSeLibero(const std::string& da, const std::string& a) = 0;
+    // syncfs: every file of the file system holding fd, flushed at once.
+    virtual int sincronizzaFileSystem(int fd) = 0;
     virtual int rimuovi(const std::string& percorso) = 0; // unlink
     virtual int creaCartella(const std::string& percorso, mode_t modo) = 0;
     virtual int elencaCartella(const std::string& percorso, std::vector<std::string>& nomi) = 0;
@@ -72,6 +79,8 @@ public:
     int duplica(int fd, int& copia) override;
     int chiudi(int fd) override;
     int rinomina(const std::string& da, const std::string& a) override;
+    int rinominaSeLibero(const std::string& da, const std::string& a) override;
+    int sincronizzaFileSystem(int fd) override;
     int rimuovi(const std::string& percorso) override;
     int creaCartella(const std::string& percorso, mode_t modo) override;
     int elencaCartella(const std::string& percorso, std::vector<std::string>& nomi) override;
@@ -127,6 +136,65 @@ std::string DestinazioneReale(OperazioniFile& op, const std::string& nomeFile);
 // (std::bad_alloc becomes code 12).
 std::string SalvaFileSicuro(const std::string& nomeFile, std::string_view dati);
 std::string SalvaFileSicuro(OperazioniFile& op, const std::string& nomeFile, std::string_view dati);
+
+// A file written by pieces, with SalvaFileSicuro's rules: the target is resolved and checked
+// (links followed, anything but a writable regular file refused, a left copy restored) when
+// this is made, the bytes go to the locked temporary beside it (or, on the in-place road, to
+// memory, at most LimiteFile) and nothing of the target changes until Conferma(), which
+// flushes, gives the old attributes and renames (or writes in place). Destroyed unconfirmed,
+// or after a failure, it leaves the target as it was and no temporary behind. Throws ErroreIO.
+class ScritturaSicura
+{
+public:
+    explicit ScritturaSicura(const std::string& nomeFile);
+    ScritturaSicura(OperazioniFile& op, const std::string& nomeFile);
+    ~ScritturaSicura();
+    ScritturaSicura(const ScritturaSicura&) = delete;
+    ScritturaSicura& operator=(const ScritturaSicura&) = delete;
+
+    void Scrivi(std::string_view dati);
+    // Returns the notice of a copy restored when the target was examined ("" if none).
+    std::string Conferma();
+    // The file really written (symbolic links followed).
+    const std::string& Destinazione() const;
+
+private:
+    struct Stato;
+    std::unique_ptr<Stato> s_;
+};
+
+// Many files of one folder written at once, at the speed of the disk: each goes to a locked
+// temporary ".NAME" marca "XXXXXX.tmp" of its own; Conferma() flushes the file system once
+// (syncfs), then gives each file its name and flushes the folder: a kill at any moment leaves
+// every target either as it was or whole. Making a batch removes the stale temporaries with
+// that mark left in the folder by killed runs. Keep a batch to a few hundred files: each
+// holds a descriptor until Conferma().
+class LottoDiScritture
+{
+public:
+    LottoDiScritture(const std::string& cartella, const std::string& marca);
+    LottoDiScritture(OperazioniFile& op, const std::string& cartella, const std::string& marca);
+    ~LottoDiScritture(); // unconfirmed files are dropped: their targets stay as they were
+    LottoDiScritture(const LottoDiScritture&) = delete;
+    LottoDiScritture& operator=(const LottoDiScritture&) = delete;
+
+    // Adds the file nome of the folder. With sostituisci false the name must be free (EEXIST
+    // "File exists" otherwise, also when another takes it before Conferma()). A file that
+    // needs the in-place road (hard links, another owner...) is saved at once with
+    // SalvaFileSicuro: then false. True when it waits for Conferma(). Throws ErroreIO for
+    // this file alone; the batch goes on.
+    bool Aggiungi(const std::string& nome, std::string_view dati, bool sostituisci);
+    std::size_t Quante() const; // waiting for Conferma()
+    // One outcome per file added since the last Conferma() and still waiting, in order: null
+    // when the file is in place, else its error (an ErroreIO).
+    std::vector<std::exception_ptr> Conferma();
+
+private:
+    struct Voce;
+    OperazioniFile& op_;
+    std::string cartella_, marca_;
+    std::vector<std::unique_ptr<Voce>> voci_;
+};
 
 // The whole content of an existing regular file of at most limite bytes. Opened without
 // blocking; a folder gives code 5 "File access denied", anything else that is not a regular

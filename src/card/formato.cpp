@@ -366,7 +366,7 @@ DatiScuola LeggiDatiScuolaDa(std::string_view dati)
     return d;
 }
 
-std::string ScriviScheda(const std::string& nomeFile, const Scheda& s, ImprontaFile* scritto)
+std::string DatiDaScrivere(const Scheda& s)
 {
     // Values read from a file are taken whole, so a card over the limit could never be read
     // back.
@@ -376,7 +376,16 @@ std::string ScriviScheda(const std::string& nomeFile, const Scheda& s, ImprontaF
     if (v.presente)
         throw ErroreIO(0, v.descrizione());
     try {
-        const std::string dati = SerializzaScheda(s);
+        return SerializzaScheda(s);
+    } catch (const std::bad_alloc&) {
+        throw ErroreIO::daErrno(ENOMEM);
+    }
+}
+
+std::string ScriviScheda(const std::string& nomeFile, const Scheda& s, ImprontaFile* scritto)
+{
+    const std::string dati = DatiDaScrivere(s);
+    try {
         std::string avviso = SalvaFileSicuro(nomeFile, dati);
         if (scritto)
             *scritto = ImprontaConDati(nomeFile, dati);

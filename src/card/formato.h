@@ -73,6 +73,9 @@ DatiScuola LeggiDatiScuolaDa(std::string_view dati);
 // refuse what SalvaFileSicuro's reading side refuses (not a regular file, over LimiteFile).
 std::string ScriviScheda(const std::string& nomeFile, const Scheda& s,
                          ImprontaFile* scritto = nullptr);
+// The bytes ScriviScheda writes, after the same refusals (ErroreIO, code 0; code 12 when
+// memory runs out): for writers that put many cards on disk at once.
+std::string DatiDaScrivere(const Scheda& s);
 RisultatoLettura LeggiScheda(const std::string& nomeFile);
 DatiScuola LeggiDatiScuola(const std::string& nomeFile, std::string* avviso = nullptr);
 

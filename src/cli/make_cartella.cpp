@@ -8,10 +8,18 @@
 #include "card/errore_io.h"
 #include "card/formato.h"
 
+#include "card/file_sicuro.h"
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,29 +53,54 @@ std::optional<std::u32string> ChiaveFile(std::string_view riga)
     return r;
 }
 
-bool Esiste(const std::string& percorso, struct stat& st)
+// Cards go to disk in batches: each batch is flushed once, then renamed into place card by
+// card. A batch this size keeps the descriptors it holds well under the usual limit of 1024.
+constexpr std::size_t SchedePerLotto = 256;
+
+// Temporaries of the earlier form, ".vd4-make-PID-N.tmp", that a killed run left: they took
+// no lock, so only the dead process's own are removed.
+void RimuoviProvvisoriVecchi(const std::string& cartella)
 {
-    return ::lstat(percorso.c_str(), &st) == 0;
+    DIR* d = ::opendir(cartella.c_str());
+    if (!d) {
+        return;
+    }
+    while (const dirent* v = ::readdir(d)) {
+        unsigned long pid = 0, n = 0;
+        char coda[8] = {};
+        if (std::sscanf(v->d_name, ".vd4-make-%lu-%lu%7s", &pid, &n, coda) != 3 ||
+            std::string(coda) != ".tmp" || pid == 0) {
+            continue;
+        }
+        const std::string p = cartella + "/" + v->d_name;
+        struct stat st = {};
+        if (::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            ::unlink(p.c_str());
+        }
+    }
+    ::closedir(d);
 }
 
-// Writes the card to percorso without ever replacing a file there: the card goes to a
-// temporary name first and is linked in, which fails when the name is taken.
-void ScriviNuova(const std::string& cartella, const std::string& percorso, const Scheda& s)
+// The message and exit code of a card that could not be written.
+std::pair<std::string, int> Mancata(const ErroreIO& e)
 {
-    static unsigned contatore = 0;
-    const std::string provvisorio = cartella + "/.vd4-make-" + std::to_string(::getpid()) + "-" +
-                                    std::to_string(++contatore) + ".tmp";
-    ScriviScheda(provvisorio, s);
-    if (::link(provvisorio.c_str(), percorso.c_str()) != 0) {
-        const int e = errno;
-        ::unlink(provvisorio.c_str());
-        if (e == EEXIST) {
-            throw ErroreRiga{"esiste già (per sostituirla: --sovrascrivi)", EsitoNonValido};
-        }
-        throw ErroreRiga{ErroreIO::daErrno(e).what(), EsitoErrore};
+    if (e.codice() == ErroreIO::codiceDaErrno(EEXIST)) {
+        // Taken meanwhile by another program.
+        return {"esiste già (per sostituirla: --sovrascrivi), scheda non scritta", EsitoNonValido};
     }
-    ::unlink(provvisorio.c_str());
+    return {std::string(e.what()) + ", scheda non scritta",
+            e.codice() == 0 ? EsitoNonValido : EsitoErrore};
 }
+
+// What one input line gave, reported in input order once its batch is on disk.
+struct EsitoRiga {
+    std::string prefisso; // "riga N: "
+    std::string nome;     // the card's file name; empty when the line named none
+    std::string errore;   // empty: made
+    int esito = EsitoOk;
+    bool inAttesa = false; // waits for its batch
+};
 
 } // namespace
 
@@ -118,7 +151,51 @@ int ComandoMakeCartella(const OpzioniMakeCartella& o, std::istream& in, std::ost
         return EsitoErrore;
     }
 
+    RimuoviProvvisoriVecchi(o.cartella);
+    std::unique_ptr<LottoDiScritture> lotto;
+    try {
+        lotto = std::make_unique<LottoDiScritture>(o.cartella, ".vd4-make-");
+    } catch (const ErroreIO& e) {
+        err << o.cartella << ": " << e.what() << '\n';
+        return EsitoErrore;
+    }
+
     int esito = EsitoOk;
+    std::vector<EsitoRiga> righe;
+    // The names made (or waiting) in this run, with their line: a second line with the same
+    // name would overwrite the first one's card.
+    std::map<std::string, std::size_t> fatte;
+    const auto riporta = [&] {
+        const std::vector<std::exception_ptr> esiti = lotto->Conferma();
+        std::size_t i = 0;
+        for (EsitoRiga& r : righe) {
+            if (!r.inAttesa) {
+                continue;
+            }
+            if (i < esiti.size() && esiti[i]) {
+                try {
+                    std::rethrow_exception(esiti[i]);
+                } catch (const ErroreIO& e) {
+                    std::tie(r.errore, r.esito) = Mancata(e);
+                } catch (const std::exception& e) {
+                    r.errore = std::string(e.what()) + ", scheda non scritta";
+                    r.esito = EsitoErrore;
+                }
+            }
+            ++i;
+        }
+        for (const EsitoRiga& r : righe) {
+            if (r.errore.empty()) {
+                out << r.prefisso << r.nome << '\n';
+                continue;
+            }
+            out.flush();
+            err << r.prefisso << (r.nome.empty() ? "" : r.nome + ": ") << r.errore << '\n';
+            esito = Peggiore(esito, r.esito);
+        }
+        righe.clear();
+    };
+
     std::string riga;
     std::size_t numero = 0;
     while (std::getline(in, riga)) {
@@ -126,19 +203,19 @@ int ComandoMakeCartella(const OpzioniMakeCartella& o, std::istream& in, std::ost
         if (riga.find_first_not_of(" \t\r") == std::string::npos) {
             continue;
         }
-        const std::string prefisso = "riga " + std::to_string(numero) + ": ";
+        EsitoRiga r;
+        r.prefisso = "riga " + std::to_string(numero) + ": ";
         std::vector<std::string> errori;
         const std::optional<Scheda> scheda = SchedaDaJson(riga, errori);
         if (!scheda) {
-            out.flush();
-            for (const std::string& e : errori) {
-                err << prefisso << e << '\n';
+            for (std::size_t i = 0; i < errori.size(); ++i) {
+                r.errore += errori[i] + "\n" + r.prefisso;
             }
-            err << prefisso << "scheda non scritta\n";
-            esito = Peggiore(esito, EsitoNonValido);
+            r.errore += "scheda non scritta";
+            r.esito = EsitoNonValido;
+            righe.push_back(std::move(r));
             continue;
         }
-        std::string nome;
         const std::optional<std::u32string> chiave = o.numera ? std::nullopt : ChiaveFile(riga);
         if (chiave) {
             std::string motivo;
@@ -149,46 +226,52 @@ int ComandoMakeCartella(const OpzioniMakeCartella& o, std::istream& in, std::ost
             const std::optional<std::string> n =
                 surrogato ? std::nullopt : NomeSchedaInCartella(Utf8Da(*chiave), motivo);
             if (!n) {
-                out.flush();
-                err << prefisso << (surrogato ? "il nome in \"file\" non è UTF-8 valido" : motivo)
-                    << ", scheda non scritta\n";
-                esito = Peggiore(esito, EsitoNonValido);
+                r.errore = (surrogato ? "il nome in \"file\" non è UTF-8 valido" : motivo) +
+                           std::string(", scheda non scritta");
+                r.esito = EsitoNonValido;
+                righe.push_back(std::move(r));
                 continue;
             }
-            nome = *n;
+            r.nome = *n;
         } else {
             char numerato[40];
             std::snprintf(numerato, sizeof numerato, "scheda-%05zu.vd4", numero);
-            nome = numerato;
+            r.nome = numerato;
         }
-        const std::string percorso = o.cartella + "/" + nome;
+        const std::string percorso = o.cartella + "/" + r.nome;
         try {
-            struct stat esistente;
-            if (Esiste(percorso, esistente)) {
+            if (const auto prima = fatte.find(r.nome); prima != fatte.end()) {
+                throw ErroreRiga{"ha lo stesso nome della scheda della riga " +
+                                     std::to_string(prima->second) + ", scheda non scritta",
+                                 EsitoNonValido};
+            }
+            struct stat esistente = {};
+            if (::lstat(percorso.c_str(), &esistente) == 0) {
                 if (!o.sovrascrivi) {
-                    throw ErroreRiga{"esiste già (per sostituirla: --sovrascrivi)", EsitoNonValido};
+                    throw ErroreRiga{
+                        "esiste già (per sostituirla: --sovrascrivi), scheda non scritta",
+                        EsitoNonValido};
                 }
                 if (!S_ISREG(esistente.st_mode)) {
-                    throw ErroreRiga{"esiste e non è un file normale, non viene sostituito",
-                                     EsitoNonValido};
+                    throw ErroreRiga{
+                        "esiste e non è un file normale, non viene sostituito, scheda non scritta",
+                        EsitoNonValido};
                 }
-                ScriviScheda(percorso, *scheda);
-            } else {
-                ScriviNuova(o.cartella, percorso, *scheda);
             }
+            r.inAttesa = lotto->Aggiungi(r.nome, DatiDaScrivere(*scheda), o.sovrascrivi);
+            fatte.emplace(r.nome, numero);
         } catch (const ErroreRiga& e) {
-            out.flush();
-            err << prefisso << nome << ": " << e.messaggio << ", scheda non scritta\n";
-            esito = Peggiore(esito, e.esito);
-            continue;
+            r.errore = e.messaggio;
+            r.esito = e.esito;
         } catch (const ErroreIO& e) {
-            out.flush();
-            err << prefisso << nome << ": " << e.what() << ", scheda non scritta\n";
-            esito = Peggiore(esito, e.codice() == 0 ? EsitoNonValido : EsitoErrore);
-            continue;
+            std::tie(r.errore, r.esito) = Mancata(e);
         }
-        out << prefisso << nome << '\n';
+        righe.push_back(std::move(r));
+        if (lotto->Quante() >= SchedePerLotto) {
+            riporta();
+        }
     }
+    riporta();
     if (in.bad()) {
         out.flush();
         err << "vd4 make: errore nella lettura dello standard input\n";

@@ -131,6 +131,16 @@ int OperazioniConGuasto::rinomina(const std::string& da, const std::string& a)
     return fallisce("rinomina") ? errno_ : reali_.rinomina(da, a);
 }
 
+int OperazioniConGuasto::rinominaSeLibero(const std::string& da, const std::string& a)
+{
+    return fallisce("rinominaSeLibero") ? errno_ : reali_.rinominaSeLibero(da, a);
+}
+
+int OperazioniConGuasto::sincronizzaFileSystem(int fd)
+{
+    return fallisce("sincronizzaFileSystem") ? errno_ : reali_.sincronizzaFileSystem(fd);
+}
+
 int OperazioniConGuasto::rimuovi(const std::string& percorso)
 {
     return fallisce("rimuovi") ? errno_ : reali_.rimuovi(percorso);

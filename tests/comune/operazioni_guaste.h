@@ -40,6 +40,8 @@ public:
     int duplica(int fd, int& copia) override;
     int chiudi(int fd) override;
     int rinomina(const std::string& da, const std::string& a) override;
+    int rinominaSeLibero(const std::string& da, const std::string& a) override;
+    int sincronizzaFileSystem(int fd) override;
     int rimuovi(const std::string& percorso) override;
     int creaCartella(const std::string& percorso, mode_t modo) override;
     int elencaCartella(const std::string& percorso, std::vector<std::string>& nomi) override;

@@ -128,12 +128,21 @@ TEST(MakeCartella, NonSovrascriveSenzaOpzione)
     EXPECT_EQ(Titolo(t / "c/b.vd4"), "B1");
     EXPECT_EQ(e.out, "riga 2: b.vd4\n");
     EXPECT_NE(e.err.find("riga 1: a.vd4: esiste già"), std::string::npos) << e.err;
-    EXPECT_NE(e.err.find("riga 3: b.vd4: esiste già"), std::string::npos) << e.err;
+    EXPECT_NE(e.err.find("riga 3: b.vd4: ha lo stesso nome della scheda della riga 2"),
+              std::string::npos)
+        << e.err;
 
+    // Replacing what is there, but never a card this same run has made: the second line with
+    // a name is refused, whatever is on disk.
     e = Make(t / "c", righe, false, true);
-    EXPECT_EQ(e.codice, 0) << e.err;
+    EXPECT_EQ(e.codice, 1) << e.err;
+    EXPECT_EQ(e.out, "riga 1: a.vd4\nriga 2: b.vd4\n");
+    EXPECT_NE(e.err.find("riga 3: b.vd4: ha lo stesso nome della scheda della riga 2, scheda "
+                         "non scritta"),
+              std::string::npos)
+        << e.err;
     EXPECT_EQ(Titolo(t / "c/a.vd4"), "Nuova");
-    EXPECT_EQ(Titolo(t / "c/b.vd4"), "B2");
+    EXPECT_EQ(Titolo(t / "c/b.vd4"), "B1");
     EXPECT_EQ(test::VociDi(t / "c"), (std::set<std::string>{"a.vd4", "b.vd4"}));
 }
 

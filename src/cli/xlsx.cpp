@@ -3,6 +3,7 @@
 #include "comandi.h"
 #include "lettura.h"
 #include "utf8.h"
+#include "xlsx_testo.h"
 
 #include "card/catalogo.h"
 #include "card/cp1252.h"
@@ -24,33 +25,9 @@ namespace vendrisa::cli
 namespace
 {
 
-constexpr std::size_t CaratteriMassimiCella = 32767; // what a spreadsheet cell holds
 constexpr double LarghezzaMassima = 60;
 constexpr double LarghezzaMemo = 60;
 constexpr uint8_t FormatoTesto = 49; // the built-in "@": what one types later stays text too
-
-bool Esadecimale(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// A reader takes "_xHHHH_" in a cell for the character U+HHHH (the form the writer uses for
-// control characters); a value that holds those letters gets their underscore escaped.
-std::string ProteggiEscape(const std::string& valore)
-{
-    std::string r;
-    r.reserve(valore.size());
-    for (std::size_t i = 0; i < valore.size(); ++i) {
-        if (valore.compare(i, 2, "_x") == 0 && i + 6 < valore.size() &&
-            std::all_of(valore.begin() + static_cast<std::ptrdiff_t>(i) + 2,
-                        valore.begin() + static_cast<std::ptrdiff_t>(i) + 6, Esadecimale) &&
-            valore[i + 6] == '_') {
-            r += "_x005F";
-        }
-        r += valore[i];
-    }
-    return r;
-}
 
 bool StessoFile(const std::string& a, const std::string& b)
 {
@@ -58,12 +35,6 @@ bool StessoFile(const std::string& a, const std::string& b)
     struct stat sb;
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
-}
-
-std::size_t Caratteri(std::string_view utf8)
-{
-    return static_cast<std::size_t>(
-        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 // The row of one card: the path, then the 27 values in UTF-8, memo lines joined by LF.
@@ -125,16 +96,24 @@ int ComandoXlsx(const std::vector<std::string>& file, const std::string& uscita,
             continue;
         }
         auto riga = Riga(f, *l.scheda);
-        const auto troppo = std::find_if(riga.begin(), riga.end(), [](const std::string& c) {
-            return Caratteri(c) > CaratteriMassimiCella;
+        // Measured as written, escapes included: libxlsxwriter counts them, and refuses more.
+        std::size_t scritti = 0;
+        const auto troppo = std::find_if(riga.begin(), riga.end(), [&](const std::string& c) {
+            scritti = Caratteri(TestoCella(c));
+            return scritti > CaratteriMassimiCella;
         });
         if (troppo != riga.end()) {
-            err << f << ": il valore di "
+            err << NomePerRiga(f) << ": il valore di "
                 << (troppo == riga.begin()
                         ? "file"
                         : Catalogo()[static_cast<std::size_t>(troppo - riga.begin() - 1)].nome)
-                << " supera i " << CaratteriMassimiCella
-                << " caratteri di una cella, scheda saltata\n";
+                << " supera i " << CaratteriMassimiCella << " caratteri di una cella";
+            if (Caratteri(*troppo) <= CaratteriMassimiCella) {
+                err << " quando è scritto (" << Caratteri(*troppo) << " caratteri, " << scritti
+                    << " con le sequenze _xHHHH_ che scrivono i caratteri di controllo e il "
+                       "testo _xHHHH_)";
+            }
+            err << ", scheda saltata\n";
             esito = Peggiore(esito, EsitoNonValido);
             continue;
         }
@@ -197,7 +176,7 @@ int ComandoXlsx(const std::vector<std::string>& file, const std::string& uscita,
                                                  static_cast<lxw_col_t>(c), eUnMemo ? memo : testo)
                          : worksheet_write_string(
                                foglio, static_cast<lxw_row_t>(r + 1), static_cast<lxw_col_t>(c),
-                               ProteggiEscape(valore).c_str(), eUnMemo ? memo : testo);
+                               TestoCella(valore).c_str(), eUnMemo ? memo : testo);
         }
     }
     for (std::size_t c = 0; c < nomi.size() && !errore; ++c) {

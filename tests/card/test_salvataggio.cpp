@@ -490,6 +490,155 @@ TEST_F(Salvataggio, StaleTemporariesOfThisCardAreRemoved)
                     ".scheda.vd4.vendrisa-Link01.tmp", ".scheda.vd4.vendrisa-Lungo0123.tmp"});
 }
 
+// Written by pieces, the file is the pieces joined; unconfirmed, nothing of the target changes
+// and no temporary stays; a refused target is refused before a byte is written.
+TEST_F(Salvataggio, WritingByPieces)
+{
+    {
+        ScritturaSicura w(scheda_);
+        w.Scrivi("prima ");
+        w.Scrivi("");
+        w.Scrivi("seconda");
+        EXPECT_EQ(test::LeggiFile(scheda_), vecchia_) << "changed before Conferma";
+        EXPECT_EQ(w.Conferma(), "");
+        EXPECT_THROW(w.Scrivi("x"), std::logic_error);
+    }
+    EXPECT_EQ(test::LeggiFile(scheda_), "prima seconda");
+    soloFileAttesi();
+    {
+        ScritturaSicura w(scheda_);
+        w.Scrivi("abbandonata");
+    }
+    EXPECT_EQ(test::LeggiFile(scheda_), "prima seconda");
+    soloFileAttesi();
+    // The in-place road (a second link) keeps the pieces in memory until Conferma.
+    const std::string altro = cartella_ / "altro.vd4";
+    ASSERT_EQ(::link(scheda_.c_str(), altro.c_str()), 0);
+    {
+        ScritturaSicura w(scheda_);
+        w.Scrivi("sul ");
+        w.Scrivi("posto");
+        EXPECT_EQ(test::LeggiFile(scheda_), "prima seconda");
+        w.Conferma();
+    }
+    EXPECT_EQ(test::LeggiFile(altro), "sul posto");
+    ::unlink(altro.c_str());
+    ASSERT_EQ(::chmod(scheda_.c_str(), 0444), 0);
+    if (::geteuid() == 0 || ::access(scheda_.c_str(), W_OK) != 0) {
+        try {
+            ScritturaSicura w(scheda_);
+            ADD_FAILURE() << "a read-only target was accepted";
+        } catch (const ErroreIO& e) {
+            EXPECT_STREQ(e.what(), "File access denied");
+        }
+    }
+    ::chmod(scheda_.c_str(), 0644);
+    soloFileAttesi();
+}
+
+// A batch: new names and a replaced one, each old or new whatever step fails, nothing of ours
+// left behind, and every failure said, by Aggiungi or by its outcome.
+TEST_F(Salvataggio, BatchAnomalyLoop)
+{
+    const std::string nuova = SerializzaScheda(schedaNuova());
+    const std::vector<std::string> nomi = {"uno.vd4", "scheda.vd4", "due.vd4"};
+    bool riuscito = false;
+    std::set<std::string> guaste;
+    for (int n = 1; n < 300 && !riuscito; ++n) {
+        test::ScriviFile(scheda_, vecchia_);
+        for (const char* v : {"uno.vd4", "due.vd4"})
+            ::unlink((cartella_ / v).c_str());
+        OperazioniConGuasto op(n, EIO);
+        int fallite = 0;
+        try {
+            LottoDiScritture lotto(op, cartella_.percorso(), ".vendrisa-");
+            for (const std::string& nome : nomi) {
+                try {
+                    lotto.Aggiungi(nome, nuova, true);
+                } catch (const ErroreIO& e) {
+                    ++fallite;
+                    EXPECT_EQ(e.codice(), 29) << "N=" << n;
+                }
+            }
+            for (const std::exception_ptr& e : lotto.Conferma()) {
+                if (e)
+                    ++fallite;
+            }
+        } catch (const ErroreIO&) {
+            ++fallite; // the batch's own look at the folder
+        }
+        if (op.guastoAvvenuto())
+            guaste.insert(op.operazioneGuasta());
+        riuscito = !op.guastoAvvenuto();
+        // Failures once the content is in place (closing a descriptor, flushing the folder
+        // after the renames) are not the save's: only a file left unwritten must be said.
+        int nonScritte = 0;
+        for (const std::string& nome : nomi) {
+            const std::string p = cartella_ / nome;
+            if (::access(p.c_str(), F_OK) != 0) {
+                EXPECT_NE(nome, "scheda.vd4") << "N=" << n;
+                ++nonScritte;
+                continue;
+            }
+            const std::string c = test::LeggiFile(p);
+            EXPECT_TRUE(c == nuova || (nome == "scheda.vd4" && c == vecchia_))
+                << "N=" << n << " " << op.operazioneGuasta() << ": " << nome << " torn";
+            nonScritte += c != nuova;
+        }
+        EXPECT_LE(nonScritte, fallite) << "N=" << n << " " << op.operazioneGuasta() << " not said";
+        for (const std::string& v : cartella_.voci())
+            EXPECT_TRUE(v == "uno.vd4" || v == "due.vd4" || v == "scheda.vd4")
+                << "N=" << n << " " << op.operazioneGuasta() << " left " << v;
+    }
+    ASSERT_TRUE(riuscito);
+    for (const std::string& nome : nomi)
+        EXPECT_EQ(test::LeggiFile(cartella_ / nome), nuova);
+    for (const char* passo :
+         {"apri", "scrivi", "sincronizzaFileSystem", "rinomina", "rinominaSeLibero", "blocca"})
+        EXPECT_TRUE(guaste.count(passo)) << passo << " never failed";
+}
+
+// The batch leaves the names of others alone: a name taken before Conferma is refused, and
+// only the unlocked temporaries with its mark go.
+TEST_F(Salvataggio, BatchKeepsWhatIsNotItsOwn)
+{
+    const std::string morto = cartella_ / ".x.vd4.vd4-make-Ab3xYz.tmp";
+    const std::string vivo = cartella_ / ".y.vd4.vd4-make-Vivo01.tmp";
+    const std::string altraMarca = cartella_ / ".z.vd4.vendrisa-Ab3xYz.tmp";
+    for (const auto& p : {morto, vivo, altraMarca})
+        test::ScriviFile(p, "mezza scheda");
+    const int fd = ::open(vivo.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    {
+        LottoDiScritture lotto(cartella_.percorso(), ".vd4-make-");
+        EXPECT_TRUE(lotto.Aggiungi("nuova.vd4", "n", false));
+        EXPECT_TRUE(lotto.Aggiungi("presa.vd4", "mia?", false));
+        test::ScriviFile(cartella_ / "presa.vd4", "di un altro");
+        try {
+            lotto.Aggiungi("scheda.vd4", "x", false);
+            ADD_FAILURE() << "an existing name was taken without sostituisci";
+        } catch (const ErroreIO& e) {
+            EXPECT_EQ(e.codice(), ErroreIO::codiceDaErrno(EEXIST));
+        }
+        const auto esiti = lotto.Conferma();
+        ASSERT_EQ(esiti.size(), 2u);
+        EXPECT_FALSE(esiti[0]);
+        ASSERT_TRUE(esiti[1]);
+        try {
+            std::rethrow_exception(esiti[1]);
+        } catch (const ErroreIO& e) {
+            EXPECT_EQ(e.codice(), ErroreIO::codiceDaErrno(EEXIST));
+        }
+    }
+    ::close(fd);
+    EXPECT_EQ(test::LeggiFile(cartella_ / "presa.vd4"), "di un altro");
+    EXPECT_EQ(test::LeggiFile(cartella_ / "nuova.vd4"), "n");
+    EXPECT_EQ(test::LeggiFile(scheda_), vecchia_);
+    soloFileAttesi({"scheda.vd4", "nuova.vd4", "presa.vd4", ".y.vd4.vd4-make-Vivo01.tmp",
+                    ".z.vd4.vendrisa-Ab3xYz.tmp"});
+}
+
 // The readers refuse a file over LimiteFile, so the writer refuses a card that would make
 // one, before touching the disk.
 TEST_F(Salvataggio, CardOverTheLimitIsRefused)

@@ -8,6 +8,7 @@
 #include "card/catalogo.h"
 #include "card/cp1252.h"
 #include "card/errore_io.h"
+#include "card/file_sicuro.h"
 
 #include <xlsxwriter.h>
 
@@ -15,7 +16,12 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
+#include <string_view>
+#include <vector>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,12 +66,69 @@ std::array<std::string, NumeroCampi + 1> Riga(const std::string& percorso, const
     return r;
 }
 
-mode_t ModoNuovoFile()
+// libxlsxwriter writes a workbook only to a file it opens by name: a private anonymous file,
+// named through /proc, from which the workbook goes to its target by the safe road.
+class FileAnonimo
 {
-    const mode_t maschera = ::umask(0);
-    ::umask(maschera);
-    return 0666 & ~maschera;
-}
+public:
+    FileAnonimo()
+    {
+        fd_ = ::memfd_create("vd4-xlsx", MFD_CLOEXEC);
+        if (fd_ >= 0) {
+            nome_ = "/proc/self/fd/" + std::to_string(fd_);
+            if (::access(nome_.c_str(), F_OK) == 0) {
+                return;
+            }
+            ::close(fd_);
+        }
+        // No memfd or no /proc: a private temporary file, gone once read.
+        const char* cartella = std::getenv("TMPDIR");
+        nome_ = std::string(cartella && *cartella == '/' ? cartella : "/tmp") + "/vd4-xlsx-XXXXXX";
+        fd_ = ::mkostemp(nome_.data(), O_CLOEXEC);
+        if (fd_ < 0) {
+            throw ErroreIO::daErrno(errno);
+        }
+        daTogliere_ = true;
+    }
+    ~FileAnonimo()
+    {
+        if (daTogliere_) {
+            ::unlink(nome_.c_str());
+        }
+        ::close(fd_);
+    }
+    FileAnonimo(const FileAnonimo&) = delete;
+    FileAnonimo& operator=(const FileAnonimo&) = delete;
+
+    const std::string& nome() const { return nome_; }
+
+    // What the writer put there, into the output.
+    void copiaIn(ScritturaSicura& uscita)
+    {
+        if (::lseek(fd_, 0, SEEK_SET) < 0) {
+            throw ErroreIO::daErrno(errno);
+        }
+        std::vector<char> blocco(1 << 16);
+        for (;;) {
+            const ssize_t n = ::read(fd_, blocco.data(), blocco.size());
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                throw ErroreIO::daErrno(errno);
+            }
+            if (n == 0) {
+                return;
+            }
+            uscita.Scrivi(std::string_view(blocco.data(), static_cast<std::size_t>(n)));
+        }
+    }
+
+private:
+    int fd_ = -1;
+    std::string nome_;
+    bool daTogliere_ = false;
+};
 
 } // namespace
 
@@ -77,9 +140,13 @@ int ComandoXlsx(const std::vector<std::string>& file, const std::string& uscita,
             return EsitoErrore;
         }
     }
-    struct stat st;
-    if (::lstat(uscita.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        err << uscita << ": esiste e non è un file normale, non viene sostituito\n";
+    // The target is looked at before any card is read: one that may not be written is refused
+    // at once, with the card save's messages.
+    std::unique_ptr<ScritturaSicura> scrittura;
+    try {
+        scrittura = std::make_unique<ScritturaSicura>(uscita);
+    } catch (const ErroreIO& e) {
+        err << uscita << ": " << e.what() << '\n';
         return EsitoErrore;
     }
 
@@ -124,24 +191,19 @@ int ComandoXlsx(const std::vector<std::string>& file, const std::string& uscita,
         return Peggiore(esito, EsitoNonValido);
     }
 
-    // Written beside the target and renamed over it only when complete.
-    const auto barra = uscita.rfind('/');
-    std::string provvisorio =
-        (barra == std::string::npos ? std::string() : uscita.substr(0, barra + 1)) +
-        ".vd4-xlsx-XXXXXX";
-    const int fd = ::mkstemp(provvisorio.data());
-    if (fd < 0) {
-        err << uscita << ": " << ErroreIO::daErrno(errno).what() << '\n';
+    std::unique_ptr<FileAnonimo> provvisorio;
+    try {
+        provvisorio = std::make_unique<FileAnonimo>();
+    } catch (const ErroreIO& e) {
+        err << uscita << ": " << e.what() << '\n';
         return EsitoErrore;
     }
-    ::close(fd);
     const auto fallito = [&](const std::string& messaggio) {
-        ::unlink(provvisorio.c_str());
         err << uscita << ": " << messaggio << '\n';
         return EsitoErrore;
     };
 
-    lxw_workbook* libro = workbook_new(provvisorio.c_str());
+    lxw_workbook* libro = workbook_new(provvisorio->nome().c_str());
     if (!libro) {
         return fallito("impossibile creare il foglio di calcolo");
     }
@@ -206,9 +268,11 @@ int ComandoXlsx(const std::vector<std::string>& file, const std::string& uscita,
     if (errore || chiusura) {
         return fallito(lxw_strerror(errore ? errore : chiusura));
     }
-    if (::chmod(provvisorio.c_str(), ModoNuovoFile()) != 0 ||
-        ::rename(provvisorio.c_str(), uscita.c_str()) != 0) {
-        return fallito(ErroreIO::daErrno(errno).what());
+    try {
+        provvisorio->copiaIn(*scrittura);
+        scrittura->Conferma();
+    } catch (const ErroreIO& e) {
+        return fallito(e.what());
     }
     return esito;
 }

@@ -23,6 +23,8 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 using namespace vendrisa;
 using namespace vendrisa::prova;
@@ -149,13 +151,150 @@ void CartellaDiNessuno(Ambiente& a, mode_t modo)
     ASSERT_EQ(::chmod(a.dati.c_str(), modo), 0);
 }
 
-class BersaglioOstile : public ::testing::TestWithParam<CasoBersaglio>
+// Who writes the target: the card's own save, or one of vd4's outputs, which write through
+// the same road and so must keep the same rules.
+enum class Scrittore { Scheda, Pdf, Xlsx, Make, MakeCartella };
+
+const char* NomeScrittore(Scrittore s)
+{
+    switch (s) {
+    case Scrittore::Scheda:
+        return "Scheda";
+    case Scrittore::Pdf:
+        return "Vd4Pdf";
+    case Scrittore::Xlsx:
+        return "Vd4Xlsx";
+    case Scrittore::Make:
+        return "Vd4Make";
+    case Scrittore::MakeCartella:
+        return "Vd4MakeCartella";
+    }
+    return "?";
+}
+
+std::string JsonNuova(bool conFile)
+{
+    return std::string("{") + (conFile ? "\"file\":\"scheda.vd4\"," : "") +
+           "\"ETitolo\":\"nuova\",\"MDescriz\":[\"prima riga\",\"seconda\"]}\n";
+}
+
+struct Scritto {
+    bool riuscito = false;
+    std::string errore; // the message alone, without the program's prefix
+};
+
+// vd4 run as the test's user or as user 65534, its standard input from a file.
+EsitoProgramma Vd4(const Ambiente& a, bool comeNessuno, std::vector<std::string> argomenti,
+                   const std::string& ingresso = {})
+{
+    std::vector<std::string> comando;
+    if (comeNessuno)
+        comando = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    // A home of its own, so that what the libraries look for there (fontconfig's cache) is
+    // the user's to write.
+    comando.push_back("/usr/bin/env");
+    comando.push_back("HOME=" + a.cache);
+    comando.push_back("/bin/sh");
+    comando.push_back("-c");
+    comando.push_back("exec \"$0\" \"$@\" <\"$VENDRISA_INGRESSO\" 2>&1");
+    comando.push_back(VENDRISA_VD4);
+    comando.insert(comando.end(), argomenti.begin(), argomenti.end());
+    const std::string file = a.radice / "ingresso.json";
+    ScriviFile(file, ingresso);
+    ::chmod(file.c_str(), 0644);
+    ::setenv("VENDRISA_INGRESSO", file.c_str(), 1);
+    EsitoProgramma e = EseguiProgramma(comando);
+    ::unsetenv("VENDRISA_INGRESSO");
+    return e;
+}
+
+Scritto Scrivi(Scrittore chi, Ambiente& a, bool comeNessuno)
+{
+    Scritto r;
+    if (chi == Scrittore::Scheda) {
+        if (comeNessuno) {
+            const EsitoProgramma e =
+                EseguiProgramma({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                 "--clear-groups", VENDRISA_FIGLIO, "salva", a.scheda, "nuova"});
+            EXPECT_TRUE(e.codice == 0 || e.codice == 1) << e.codice << " " << e.uscita;
+            r.riuscito = e.codice == 0;
+            if (!r.riuscito)
+                r.errore = e.uscita;
+            return r;
+        }
+        try {
+            ScriviScheda(a.scheda, SchedaCon("nuova"));
+            r.riuscito = true;
+        } catch (const ErroreIO& e) {
+            r.errore = e.what();
+        }
+        return r;
+    }
+    EsitoProgramma e;
+    std::string prefisso = a.scheda + ": ";
+    std::string coda = "\n";
+    switch (chi) {
+    case Scrittore::Pdf:
+    case Scrittore::Xlsx: {
+        const std::string carta = a.radice / "ingresso.vd4";
+        ScriviScheda(carta, SchedaCon("nuova"));
+        ::chmod(carta.c_str(), 0644);
+        e = Vd4(a, comeNessuno, {chi == Scrittore::Pdf ? "pdf" : "xlsx", carta, "-o", a.scheda});
+        break;
+    }
+    case Scrittore::Make:
+        e = Vd4(a, comeNessuno, {"make", a.scheda}, JsonNuova(false));
+        break;
+    case Scrittore::MakeCartella:
+        e = Vd4(a, comeNessuno, {"make", "-d", a.dati, "--sovrascrivi"}, JsonNuova(true));
+        prefisso = "riga 1: scheda.vd4: ";
+        coda = ", scheda non scritta\n";
+        if (e.codice == 0 && e.uscita != "riga 1: scheda.vd4\n")
+            ADD_FAILURE() << e.uscita;
+        break;
+    case Scrittore::Scheda:
+        break;
+    }
+    r.riuscito = e.codice == 0;
+    if (!r.riuscito) {
+        r.errore = e.uscita;
+        if (r.errore.rfind(prefisso, 0) == 0 && r.errore.size() >= prefisso.size() + coda.size() &&
+            r.errore.compare(r.errore.size() - coda.size(), coda.size(), coda) == 0)
+            r.errore =
+                r.errore.substr(prefisso.size(), r.errore.size() - prefisso.size() - coda.size());
+    }
+    return r;
+}
+
+// What the writer writes, as it must be found in the target after a save.
+void VerificaContenuto(Scrittore chi, const std::string& contenuto)
+{
+    switch (chi) {
+    case Scrittore::Scheda:
+    case Scrittore::Make:
+    case Scrittore::MakeCartella:
+        EXPECT_EQ(contenuto, SerializzaScheda(SchedaCon("nuova")));
+        break;
+    case Scrittore::Pdf:
+        EXPECT_EQ(contenuto.rfind("%PDF-", 0), 0u);
+        EXPECT_NE(contenuto.find("%%EOF"), std::string::npos);
+        break;
+    case Scrittore::Xlsx:
+        EXPECT_EQ(contenuto.rfind("PK", 0), 0u) << "not a workbook";
+        break;
+    }
+}
+
+class BersaglioOstile : public ::testing::TestWithParam<std::tuple<CasoBersaglio, Scrittore>>
 {
 };
 
 TEST_P(BersaglioOstile, RifiutatoOSalvatoSenzaPerdereNulla)
 {
-    const CasoBersaglio& caso = GetParam();
+    const CasoBersaglio& caso = std::get<0>(GetParam());
+    const Scrittore chi = std::get<1>(GetParam());
+    if (chi != Scrittore::Scheda && std::string(VENDRISA_VD4).empty())
+        GTEST_SKIP() << "vd4 was not built";
     if (caso.soloRoot && !Root())
         GTEST_SKIP() << "needs root (device nodes, chown, setpriv)";
     Ambiente a;
@@ -173,24 +312,9 @@ TEST_P(BersaglioOstile, RifiutatoOSalvatoSenzaPerdereNulla)
     const bool eraRegolare = prima.esiste && S_ISREG(prima.st.st_mode);
 
     Cache cache(a.cache);
-    std::string errore;
-    bool riuscito = false;
-    if (caso.comeNessuno) {
-        const EsitoProgramma e =
-            EseguiProgramma({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                             VENDRISA_FIGLIO, "salva", a.scheda, "nuova"});
-        ASSERT_TRUE(e.codice == 0 || e.codice == 1) << e.codice << " " << e.uscita;
-        riuscito = e.codice == 0;
-        if (!riuscito)
-            errore = e.uscita;
-    } else {
-        try {
-            ScriviScheda(a.scheda, SchedaCon("nuova"));
-            riuscito = true;
-        } catch (const ErroreIO& e) {
-            errore = e.what();
-        }
-    }
+    const Scritto scritto = Scrivi(chi, a, caso.comeNessuno);
+    const bool riuscito = scritto.riuscito;
+    const std::string& errore = scritto.errore;
 
     const Stato dopoLink = StatoLink(a.scheda);
     const Stato dopo = StatoDi(a.scheda);
@@ -211,7 +335,11 @@ TEST_P(BersaglioOstile, RifiutatoOSalvatoSenzaPerdereNulla)
     switch (caso.esito) {
     case Esito::Rifiutato:
         EXPECT_FALSE(riuscito) << "saved over it";
-        EXPECT_EQ(errore, caso.messaggio);
+        // A name from the input of vd4 make -d names a regular file of the folder or nothing.
+        if (chi == Scrittore::MakeCartella && !S_ISREG(primaLink.st.st_mode))
+            EXPECT_EQ(errore, "esiste e non \xC3\xA8 un file normale, non viene sostituito");
+        else
+            EXPECT_EQ(errore, caso.messaggio);
         EXPECT_EQ(dopo.st.st_ino, prima.st.st_ino);
         if (eraRegolare) {
             EXPECT_EQ(LeggiFile(a.scheda), a.vecchia);
@@ -220,7 +348,7 @@ TEST_P(BersaglioOstile, RifiutatoOSalvatoSenzaPerdereNulla)
     case Esito::Sostituito:
     case Esito::ScrittoSulPosto:
         ASSERT_TRUE(riuscito) << errore;
-        EXPECT_EQ(LeggiFile(a.scheda), SerializzaScheda(SchedaCon("nuova")));
+        VerificaContenuto(chi, LeggiFile(a.scheda));
         if (caso.esito == Esito::ScrittoSulPosto)
             EXPECT_EQ(dopo.st.st_ino, prima.st.st_ino) << "replaced, not written in place";
         else
@@ -322,7 +450,7 @@ const CasoBersaglio kBersagli[] = {
      },
      Esito::ScrittoSulPosto, nullptr,
      [](Ambiente& a, const Stato&) {
-         EXPECT_EQ(LeggiFile(a.dati + "/altro.vd4"), SerializzaScheda(SchedaCon("nuova")));
+         EXPECT_EQ(LeggiFile(a.dati + "/altro.vd4"), LeggiFile(a.scheda));
      }},
     // The mask (rw-) must not become the owning group's access (r--).
     {"Acl", false, false,
@@ -353,8 +481,15 @@ const CasoBersaglio kBersagli[] = {
      nullptr, nullptr},
 };
 
-INSTANTIATE_TEST_SUITE_P(Bersagli, BersaglioOstile, ::testing::ValuesIn(kBersagli),
-                         [](const auto& info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Bersagli, BersaglioOstile,
+                         ::testing::Combine(::testing::ValuesIn(kBersagli),
+                                            ::testing::Values(Scrittore::Scheda, Scrittore::Pdf,
+                                                              Scrittore::Xlsx, Scrittore::Make,
+                                                              Scrittore::MakeCartella)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).nome) + "_" +
+                                    NomeScrittore(std::get<1>(info.param));
+                         });
 
 // ---- Hostile inputs ---------------------------------------------------------------------
 

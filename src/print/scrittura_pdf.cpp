@@ -140,32 +140,69 @@ struct ScritturaPdf::Compressore {
     }
 };
 
-ScritturaPdf::ScritturaPdf(double larghezza, double altezza, int livello)
-    : larghezza_(larghezza), altezza_(altezza), zlib_(std::make_unique<Compressore>(livello))
+UscitaPdf::~UscitaPdf() = default;
+
+ScritturaPdf::ScritturaPdf(double larghezza, double altezza, int livello, UscitaPdf* uscita)
+    : larghezza_(larghezza), altezza_(altezza),
+      memoria_(uscita ? nullptr : std::make_unique<UscitaPdfInMemoria>()),
+      uscita_(uscita ? uscita : memoria_.get()), zlib_(std::make_unique<Compressore>(livello))
 {
-    uscita_ = Intestazione;
+    // Handed over with the first page: a document without pages writes nothing.
+    pezzo_ = Intestazione;
     posizioni_.assign(PrimoOggettoPagine - 1, 0);
 }
 
 ScritturaPdf::~ScritturaPdf() = default;
 
+void ScritturaPdf::Verifica() const
+{
+    if (stato_ == Stato::Chiuso)
+        throw std::logic_error("ScritturaPdf: il documento è già chiuso");
+    if (stato_ == Stato::Interrotto)
+        throw std::logic_error("ScritturaPdf: il documento è stato interrotto da un errore");
+}
+
+void ScritturaPdf::Consegna(std::string_view byte)
+{
+    const auto* dati = reinterpret_cast<const Bytef*>(byte.data());
+    crc_ = crc32_z(crc_, dati, byte.size());
+    adler_ = adler32_z(adler_, dati, byte.size());
+    consegnati_ += byte.size();
+    uscita_->Scrivi(byte);
+}
+
+void ScritturaPdf::Scarica()
+{
+    if (pezzo_.empty())
+        return;
+    Consegna(pezzo_);
+    pezzo_.clear();
+}
+
 int ScritturaPdf::NuovoOggetto()
 {
-    posizioni_.push_back(uscita_.size());
+    posizioni_.push_back(consegnati_ + pezzo_.size());
     const int n = static_cast<int>(posizioni_.size());
-    Intero(uscita_, static_cast<std::uint64_t>(n));
-    uscita_ += " 0 obj\n";
+    Intero(pezzo_, static_cast<std::uint64_t>(n));
+    pezzo_ += " 0 obj\n";
     return n;
 }
 
 int ScritturaPdf::NuovoFont(const FontPdf& font)
 {
-    font_.push_back(font);
+    Verifica();
+    try {
+        font_.push_back(font);
+    } catch (...) {
+        stato_ = Stato::Interrotto;
+        throw;
+    }
     return static_cast<int>(font_.size()) - 1;
 }
 
 void ScritturaPdf::IniziaPagina()
 {
+    Verifica();
     if (aperta_)
         FinisciPagina();
     aperta_ = true;
@@ -177,8 +214,22 @@ void ScritturaPdf::IniziaPagina()
 
 void ScritturaPdf::Testo(int font, double x, double y, std::string_view byte)
 {
+    Verifica();
+    if (font < 0 || static_cast<std::size_t>(font) >= font_.size())
+        throw std::logic_error("ScritturaPdf: font " + std::to_string(font) + " inesistente");
     if (!aperta_ || byte.empty())
         return;
+    // Half a text operator would spoil the rest of the page.
+    try {
+        ScriviTesto(font, x, y, byte);
+    } catch (...) {
+        stato_ = Stato::Interrotto;
+        throw;
+    }
+}
+
+void ScritturaPdf::ScriviTesto(int font, double x, double y, std::string_view byte)
+{
     std::string& c = contenuto_;
     if (!testi_) {
         c += "BT\n";
@@ -217,38 +268,61 @@ void ScritturaPdf::Testo(int font, double x, double y, std::string_view byte)
 
 void ScritturaPdf::FinisciPagina()
 {
+    Verifica();
     if (!aperta_)
         return;
     aperta_ = false;
-    if (testi_)
-        contenuto_ += "ET\n";
-    zlib_->Comprimi(contenuto_, compresso_);
-    contenuto_.clear();
+    try {
+        if (testi_)
+            contenuto_ += "ET\n";
+        zlib_->Comprimi(contenuto_, compresso_);
+        contenuto_.clear();
 
-    NuovoOggetto();
-    uscita_ += "<</Length ";
-    Intero(uscita_, compresso_.size());
-    uscita_ += "/Filter/FlateDecode>>stream\n";
-    uscita_ += compresso_;
-    uscita_ += "\nendstream\nendobj\n";
-    const int contenuto = static_cast<int>(posizioni_.size());
-    NuovoOggetto();
-    uscita_ += "<</Type/Page/Parent 2 0 R/Resources 3 0 R/Contents ";
-    Riferimento(uscita_, contenuto);
-    uscita_ += ">>\nendobj\n";
+        NuovoOggetto();
+        pezzo_ += "<</Length ";
+        Intero(pezzo_, compresso_.size());
+        pezzo_ += "/Filter/FlateDecode>>stream\n";
+        Scarica();
+        Consegna(compresso_);
+        pezzo_ += "\nendstream\nendobj\n";
+        const int contenuto = static_cast<int>(posizioni_.size());
+        NuovoOggetto();
+        pezzo_ += "<</Type/Page/Parent 2 0 R/Resources 3 0 R/Contents ";
+        Riferimento(pezzo_, contenuto);
+        pezzo_ += ">>\nendobj\n";
+        Scarica();
+    } catch (...) {
+        stato_ = Stato::Interrotto;
+        throw;
+    }
 }
 
 std::string ScritturaPdf::Chiudi(const std::string& titolo,
                                  const std::vector<SegnalibroPdf>& indice)
 {
     FinisciPagina();
-    if (pagine_ == 0)
-        return {};
-    for (const SegnalibroPdf& s : indice) {
-        if (s.pagina < 0 || s.pagina >= pagine_)
-            throw ErroreScritturaPdf("segnalibro oltre l'ultima pagina");
+    if (pagine_ > 0) {
+        for (const SegnalibroPdf& s : indice) {
+            if (s.pagina < 0 || s.pagina >= pagine_)
+                throw ErroreScritturaPdf("segnalibro oltre l'ultima pagina");
+        }
+        try {
+            Concludi(titolo, indice);
+        } catch (...) {
+            stato_ = Stato::Interrotto;
+            throw;
+        }
     }
-    std::string& u = uscita_;
+    stato_ = Stato::Chiuso;
+    std::vector<std::uint64_t>().swap(posizioni_);
+    std::vector<FontPdf>().swap(font_);
+    std::string().swap(pezzo_);
+    return memoria_ ? std::move(memoria_->Testo()) : std::string();
+}
+
+void ScritturaPdf::Concludi(const std::string& titolo, const std::vector<SegnalibroPdf>& indice)
+{
+    std::string& u = pezzo_;
 
     // The fonts, each with its descriptor, so that a viewer places the text as measured.
     std::vector<int> fontOggetti;
@@ -283,6 +357,7 @@ std::string ScritturaPdf::Chiudi(const std::string& titolo,
             Numero(u, f.larghezze[i], 3);
         }
         u += "]>>\nendobj\n";
+        ScaricaSeGrande();
     }
 
     // The outline: every bookmark at the top level, in order.
@@ -315,6 +390,7 @@ std::string ScritturaPdf::Chiudi(const std::string& titolo,
             u += "/Dest[";
             Riferimento(u, OggettoPagina(indice[i].pagina));
             u += "/Fit]>>\nendobj\n";
+            ScaricaSeGrande();
         }
     }
 
@@ -327,7 +403,7 @@ std::string ScritturaPdf::Chiudi(const std::string& titolo,
     }
 
     // The three objects reserved at the start.
-    posizioni_[0] = u.size();
+    posizioni_[0] = consegnati_ + u.size();
     u += "1 0 obj\n<</Type/Catalog/Pages 2 0 R";
     if (radiceIndice != 0) {
         u += "/Outlines ";
@@ -338,7 +414,7 @@ std::string ScritturaPdf::Chiudi(const std::string& titolo,
         u += "/ViewerPreferences<</DisplayDocTitle true>>";
     u += ">>\nendobj\n";
 
-    posizioni_[1] = u.size();
+    posizioni_[1] = consegnati_ + u.size();
     u += "2 0 obj\n<</Type/Pages/MediaBox[0 0 ";
     Numero(u, larghezza_, 3);
     u += ' ';
@@ -350,10 +426,11 @@ std::string ScritturaPdf::Chiudi(const std::string& titolo,
         if (p > 0)
             u += (p % 10 == 0) ? '\n' : ' ';
         Riferimento(u, OggettoPagina(p));
+        ScaricaSeGrande();
     }
     u += "]>>\nendobj\n";
 
-    posizioni_[2] = u.size();
+    posizioni_[2] = consegnati_ + u.size();
     u += "3 0 obj\n<</ProcSet[/PDF/Text]/Font<<";
     for (std::size_t i = 0; i < fontOggetti.size(); ++i) {
         u += "/F";
@@ -363,15 +440,14 @@ std::string ScritturaPdf::Chiudi(const std::string& titolo,
     }
     u += ">>>>\nendobj\n";
 
-    // The same cards give the same bytes: the identifier comes from the content.
-    const auto* dati = reinterpret_cast<const Bytef*>(u.data());
-    const uLong crc = crc32_z(crc32(0, nullptr, 0), dati, u.size());
-    const uLong adler = adler32_z(adler32(0, nullptr, 0), dati, u.size());
+    // The same cards give the same bytes: the identifier comes from the content, all of it
+    // handed over by now.
+    Scarica();
     char id[40];
-    std::snprintf(id, sizeof id, "%08lX%08lX%016llX", crc & 0xFFFFFFFFUL, adler & 0xFFFFFFFFUL,
-                  static_cast<unsigned long long>(u.size()));
+    std::snprintf(id, sizeof id, "%08lX%08lX%016llX", crc_ & 0xFFFFFFFFUL, adler_ & 0xFFFFFFFFUL,
+                  static_cast<unsigned long long>(consegnati_));
 
-    const std::uint64_t xref = u.size();
+    const std::uint64_t xref = consegnati_;
     u += "xref\n0 ";
     Intero(u, posizioni_.size() + 1);
     u += "\n0000000000 65535 f \n";
@@ -379,6 +455,7 @@ std::string ScritturaPdf::Chiudi(const std::string& titolo,
         char riga[24];
         std::snprintf(riga, sizeof riga, "%010llu 00000 n \n", static_cast<unsigned long long>(p));
         u.append(riga, 20);
+        ScaricaSeGrande();
     }
     u += "trailer\n<</Size ";
     Intero(u, posizioni_.size() + 1);
@@ -394,11 +471,7 @@ std::string ScritturaPdf::Chiudi(const std::string& titolo,
     u += ">]>>\nstartxref\n";
     Intero(u, xref);
     u += "\n%%EOF\n";
-
-    pagine_ = 0;
-    posizioni_.assign(PrimoOggettoPagine - 1, 0);
-    font_.clear();
-    return std::exchange(uscita_, std::string(Intestazione));
+    Scarica();
 }
 
 } // namespace vendrisa

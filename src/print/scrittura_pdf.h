@@ -1,7 +1,7 @@
 #pragma once
 // A PDF written as it goes: text pages in the standard Helvetica fonts, a document title and
-// an outline. Only what the print-out needs. A page is compressed and appended when it ends;
-// what stays of it is the offsets of its two objects.
+// an outline. Only what the print-out needs. A page is compressed and handed to the output
+// when it ends; what stays of it is the offsets of its two objects.
 
 #include "superficie.h"
 
@@ -35,11 +35,37 @@ struct ErroreScritturaPdf : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Where a PDF goes while it is written: each object as soon as it is finished, long ones in
+// pieces, so that what the writer holds does not grow with the pages. Scrivi throws to report a
+// failed write; the document is then given up.
+class UscitaPdf
+{
+public:
+    virtual ~UscitaPdf();
+    virtual void Scrivi(std::string_view byte) = 0;
+};
+
+// The whole PDF in memory.
+class UscitaPdfInMemoria : public UscitaPdf
+{
+public:
+    void Scrivi(std::string_view byte) override { testo_.append(byte); }
+    std::string& Testo() { return testo_; }
+
+private:
+    std::string testo_;
+};
+
+// One document per writer: once it is closed, or once its output has thrown, every call that
+// would change it throws std::logic_error.
 class ScritturaPdf
 {
 public:
     // Every page has this size in points. livello: zlib's compression level of the pages.
-    ScritturaPdf(double larghezza, double altezza, int livello = LivelloPredefinito);
+    // The document goes to uscita as it is written (uscita must outlive the writer); without
+    // one it is kept in memory, and Chiudi gives it.
+    ScritturaPdf(double larghezza, double altezza, int livello = LivelloPredefinito,
+                 UscitaPdf* uscita = nullptr);
     ~ScritturaPdf();
     ScritturaPdf(const ScritturaPdf&) = delete;
     ScritturaPdf& operator=(const ScritturaPdf&) = delete;
@@ -56,26 +82,48 @@ public:
     int Pagine() const { return pagine_; } // begun so far
 
     // Windows-1252 bytes, written as they are, with the left end of their baseline at (x, y):
-    // points from the bottom-left corner of the page.
+    // points from the bottom-left corner of the page. font: an index NuovoFont gave.
     void Testo(int font, double x, double y, std::string_view byte);
 
-    // The finished document; the writer starts a new one afterwards. With no title, none is
-    // written; the outline, when given, is shown when the document opens. Throws
-    // ErroreScritturaPdf for a bookmark beyond the last page.
+    // Ends the document: its fonts, its outline (shown when the document opens, when given)
+    // and its title (none when empty) go after the last page. Gives the whole document when
+    // it was kept in memory, nothing when it went to an output. With no page begun, nothing
+    // at all is written. Throws ErroreScritturaPdf for a bookmark beyond the last page, and
+    // then the document stays open.
     std::string Chiudi(const std::string& titolo = {},
                        const std::vector<SegnalibroPdf>& indice = {});
 
 private:
+    enum class Stato { Aperto, Chiuso, Interrotto };
+
     int NuovoOggetto(); // records the offset of an object about to be written
     int OggettoPagina(int pagina) const { return PrimoOggettoPagine + 2 * pagina + 1; }
+    void Verifica() const; // the document can still change
+    void ScriviTesto(int font, double x, double y, std::string_view byte);
+    void Consegna(std::string_view byte);
+    void Scarica(); // pezzo_ to the output
+    void ScaricaSeGrande()
+    {
+        if (pezzo_.size() >= PezzoMassimo)
+            Scarica();
+    }
+    void Concludi(const std::string& titolo, const std::vector<SegnalibroPdf>& indice);
 
     // 1 the catalogue, 2 the page tree, 3 the resources shared by every page, then for each
     // page its content and itself; the fonts, the outline and the title after the last.
     static constexpr int PrimoOggettoPagine = 4;
+    // Long runs (the page tree, the cross-reference table) go out in pieces of about this.
+    static constexpr std::size_t PezzoMassimo = 64 * 1024;
 
     double larghezza_;
     double altezza_;
-    std::string uscita_;
+    std::unique_ptr<UscitaPdfInMemoria> memoria_; // when no output was given
+    UscitaPdf* uscita_;
+    std::string pezzo_;            // written, not yet handed to uscita_
+    std::uint64_t consegnati_ = 0; // bytes handed to uscita_
+    unsigned long crc_ = 0;        // of those bytes, for the identifier
+    unsigned long adler_ = 1;
+    Stato stato_ = Stato::Aperto;
     std::vector<std::uint64_t> posizioni_; // of each object, from 1
     std::vector<FontPdf> font_;
     std::string contenuto_; // of the current page

@@ -27,7 +27,9 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vendrisa
@@ -393,6 +395,95 @@ TEST(PdfValido, GliStessiByteDalleStesseSchede)
     };
     ASSERT_FALSE(id(a).empty());
     EXPECT_NE(id(a), id(b));
+}
+
+// ---- into an output ----
+
+struct UscitaAPezzi : UscitaPdf {
+    std::string byte;
+    int pezzi = 0;
+    int cede = 0; // the write that fails, 1-based; 0 for none
+    void Scrivi(std::string_view b) override
+    {
+        if (++pezzi == cede)
+            throw std::runtime_error("disco pieno");
+        byte.append(b);
+    }
+};
+
+int PagineScritte(const std::string& pdf)
+{
+    int n = 0;
+    for (size_t i = pdf.find("/Type/Page/"); i != std::string::npos;
+         i = pdf.find("/Type/Page/", i + 1))
+        ++n;
+    return n;
+}
+
+// The same bytes as in memory, each print-out's pages out before the next is added.
+TEST(DocumentoInUscita, GliStessiByteUnaStampaAllaVolta)
+{
+    const std::vector<SegnalibroPdf> indice = {{0, "una"}, {1, "due"}, {4, "tre"}};
+    DocumentoPdf inMemoria(nullptr);
+    UscitaAPezzi uscita;
+    DocumentoPdf inUscita(uscita, nullptr);
+    for (const Scheda& s : {SchedaCompleta(), TrePagine(), SchedaCompleta()}) {
+        inMemoria.Aggiungi(s);
+        inUscita.Aggiungi(s);
+        EXPECT_EQ(PagineScritte(uscita.byte), inUscita.Pagine());
+    }
+    inUscita.Aggiungi(TrePagine(), 2, true, false);
+    inMemoria.Aggiungi(TrePagine(), 2, true, false);
+    EXPECT_EQ(PagineScritte(uscita.byte), 11);
+    const std::string atteso = inMemoria.Chiudi("Schede di documentazione", indice);
+    EXPECT_EQ(inUscita.Chiudi("Schede di documentazione", indice), "");
+    EXPECT_EQ(uscita.byte, atteso);
+    const auto controllo = test::ControlloQpdf(uscita.byte);
+    if (controllo) {
+        EXPECT_TRUE(controllo->first) << controllo->second;
+    }
+}
+
+// A failed write leaves through the call that made it, and the document is given up.
+TEST(DocumentoInUscita, UnaScritturaFallitaEsceDaAggiungi)
+{
+    UscitaAPezzi uscita;
+    uscita.cede = 2;
+    DocumentoPdf d(uscita, nullptr);
+    try {
+        d.Aggiungi(TrePagine());
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "disco pieno");
+    }
+    EXPECT_THROW(d.Aggiungi(SchedaCompleta()), std::logic_error);
+    EXPECT_THROW(d.Chiudi(), std::logic_error);
+    EXPECT_EQ(uscita.byte.rfind("%PDF-1.4\n", 0), 0u);
+}
+
+// One PDF per surface and per document: what comes after Chiudi is refused rather than drawn
+// with fonts the closed PDF took with it.
+TEST(Riuso, DopoChiudiNonSiRicomincia)
+{
+    SuperficiePdf s(nullptr);
+    s.BeginDoc();
+    s.SetFontStyle(StileCarattere::Grassetto);
+    s.TextOut(300, 300, "prima");
+    s.EndDoc();
+    const std::string pdf = s.Chiudi();
+    ASSERT_FALSE(pdf.empty());
+    EXPECT_THROW(s.BeginDoc(), std::logic_error);
+    EXPECT_THROW(s.NewPage(), std::logic_error);
+    EXPECT_THROW(s.EndDoc(), std::logic_error);
+    s.TextOut(300, 300, "senza pagina"); // nothing to draw on, as before BeginDoc
+    EXPECT_THROW(s.Chiudi(), std::logic_error);
+
+    DocumentoPdf d(nullptr);
+    d.Aggiungi(SchedaCompleta());
+    ASSERT_FALSE(d.Chiudi().empty());
+    EXPECT_THROW(d.Aggiungi(SchedaCompleta()), std::logic_error);
+    EXPECT_THROW(d.Aggiungi(TrePagine(), 2, true, true), std::logic_error);
+    EXPECT_THROW(d.Chiudi(), std::logic_error);
 }
 
 // ---- the outline and the title read back ----

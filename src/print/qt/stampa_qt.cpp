@@ -18,6 +18,12 @@ DocumentoPdf::DocumentoPdf(SuperficieQt::Avviso avviso, const QPageLayout& pagin
 {
 }
 
+DocumentoPdf::DocumentoPdf(UscitaPdf& uscita, SuperficieQt::Avviso avviso,
+                           const QPageLayout& pagina)
+    : superficie_(uscita, std::move(avviso), pagina)
+{
+}
+
 void DocumentoPdf::Aggiungi(const Scheda& scheda)
 {
     StampaScheda(scheda, superficie_);

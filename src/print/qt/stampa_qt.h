@@ -18,12 +18,16 @@ class QPagedPaintDevice;
 namespace vendrisa
 {
 
-// Print-outs of cards, one after the other, into one PDF held in memory (600 dpi, no page
-// margins, A4 portrait unless told otherwise).
+// Print-outs of cards, one after the other, into one PDF (600 dpi, no page margins, A4
+// portrait unless told otherwise), held in memory or handed to an output as each page ends.
 class DocumentoPdf
 {
 public:
     explicit DocumentoPdf(SuperficieQt::Avviso avviso, const QPageLayout& pagina = PaginaPdf());
+    // Into uscita, which must outlive the document; what uscita's Scrivi throws leaves through
+    // Aggiungi or Chiudi, and the document is then given up.
+    DocumentoPdf(UscitaPdf& uscita, SuperficieQt::Avviso avviso,
+                 const QPageLayout& pagina = PaginaPdf());
     DocumentoPdf(const DocumentoPdf&) = delete;
     DocumentoPdf& operator=(const DocumentoPdf&) = delete;
 
@@ -35,9 +39,11 @@ public:
     int Stampe() const { return stampe_; }
     // PDF pages so far: the 0-based page where the next print-out begins.
     int Pagine() const { return superficie_.PagineDispositivo(); }
-    // Ends the PDF and gives its bytes (none when nothing was added), with the document title
-    // (UTF-8; none when empty) and the outline given. Throws std::runtime_error when the
-    // writer fails, ErroreScritturaPdf for a bookmark beyond the last page.
+    // Ends the PDF, with the document title (UTF-8; none when empty) and the outline given,
+    // and gives its bytes when it was kept in memory (none when nothing was added, or when it
+    // went to an output). Throws std::runtime_error when the writer fails,
+    // ErroreScritturaPdf for a bookmark beyond the last page. One PDF per document: Aggiungi
+    // and Chiudi after Chiudi throw std::logic_error.
     std::string Chiudi(const std::string& titolo = {},
                        const std::vector<SegnalibroPdf>& indice = {});
 

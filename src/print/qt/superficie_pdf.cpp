@@ -19,12 +19,25 @@ QPdfWriter& Preparato(QPdfWriter& pdf, const QPageLayout& pagina)
 } // namespace
 
 SuperficiePdf::SuperficiePdf(SuperficieQt::Avviso avviso, const QPageLayout& pagina)
+    : SuperficiePdf(nullptr, std::move(avviso), pagina)
+{
+}
+
+SuperficiePdf::SuperficiePdf(UscitaPdf& uscita, SuperficieQt::Avviso avviso,
+                             const QPageLayout& pagina)
+    : SuperficiePdf(&uscita, std::move(avviso), pagina)
+{
+}
+
+SuperficiePdf::SuperficiePdf(UscitaPdf* uscita, SuperficieQt::Avviso avviso,
+                             const QPageLayout& pagina)
     : dispositivo_(&nulla_),
       // The resolution and the page first: the surface measures on the device as it is when
       // built.
       misure_(Preparato(dispositivo_, pagina), std::move(avviso)),
       altezzaPunti_(dispositivo_.pageLayout().fullRectPoints().height()),
-      pdf_(dispositivo_.pageLayout().fullRectPoints().width(), altezzaPunti_)
+      pdf_(dispositivo_.pageLayout().fullRectPoints().width(), altezzaPunti_,
+           ScritturaPdf::LivelloPredefinito, uscita)
 {
 }
 
@@ -102,7 +115,11 @@ std::string SuperficiePdf::Chiudi(const std::string& titolo,
                                   const std::vector<SegnalibroPdf>& indice)
 {
     pagina_ = 0;
-    return pdf_.Chiudi(titolo, indice);
+    std::string r = pdf_.Chiudi(titolo, indice);
+    // The writer's fonts went with its document.
+    scritti_.clear();
+    attuale_ = -1;
+    return r;
 }
 
 } // namespace vendrisa

@@ -19,7 +19,11 @@ namespace vendrisa
 class SuperficiePdf : public SuperficiePagina
 {
 public:
+    // The PDF kept in memory, for Chiudi to give.
     explicit SuperficiePdf(SuperficieQt::Avviso avviso, const QPageLayout& pagina = PaginaPdf());
+    // The PDF handed to uscita as it is written (see ScritturaPdf).
+    SuperficiePdf(UscitaPdf& uscita, SuperficieQt::Avviso avviso,
+                  const QPageLayout& pagina = PaginaPdf());
     SuperficiePdf(const SuperficiePdf&) = delete;
     SuperficiePdf& operator=(const SuperficiePdf&) = delete;
 
@@ -49,11 +53,14 @@ public:
         misure_.MessageBox(testo, titolo);
     }
 
-    // The finished PDF (see ScritturaPdf::Chiudi); empty when no page was begun.
+    // Ends the PDF (see ScritturaPdf::Chiudi): its bytes when it was kept in memory, empty
+    // when it went to an output or no page was begun. A surface writes one PDF: after this,
+    // BeginDoc, NewPage, EndDoc and Chiudi throw std::logic_error.
     std::string Chiudi(const std::string& titolo = {},
                        const std::vector<SegnalibroPdf>& indice = {});
 
 private:
+    SuperficiePdf(UscitaPdf* uscita, SuperficieQt::Avviso avviso, const QPageLayout& pagina);
     int FontAttuale();
 
     // Never opened: it only gives the page size and the font metrics of a PDF device.

@@ -199,4 +199,13 @@ int ErroreIO::codiceDaErrno(int e)
     }
 }
 
+ErroreIO ErroreIO::daErrno(int e)
+{
+    if (e == EISDIR)
+        return ErroreIO(5, "File access denied: \xC3\xA8 una cartella");
+    if (e == EROFS)
+        return ErroreIO(5, "File access denied: il file system \xC3\xA8 di sola lettura");
+    return ErroreIO(codiceDaErrno(e));
+}
+
 } // namespace vendrisa

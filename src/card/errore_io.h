@@ -38,7 +38,9 @@ public:
     // Maps an errno value onto the codes above (ENOENT/ENOTDIR 2, ENAMETOOLONG 3,
     // EMFILE/ENFILE 4, EACCES/EPERM/EROFS/EISDIR 5, ENOSPC/EDQUOT/EFBIG 101, ...).
     static int codiceDaErrno(int e);
-    static ErroreIO daErrno(int e) { return ErroreIO(codiceDaErrno(e)); }
+    // A folder where a file is wanted and a read-only file system keep code 5 and say so:
+    // "File access denied: è una cartella", "...: il file system è di sola lettura".
+    static ErroreIO daErrno(int e);
     // The errno value behind a code without a text of its own (29 is EIO, 1000 + e is e,
     // any other is itself); 0 for the codes of the table.
     static int errnoDiCodice(int codice);

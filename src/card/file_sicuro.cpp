@@ -718,10 +718,17 @@ std::string recuperaCopia(OperazioniFile& op, const std::string& percorso, const
 void salvaSulPosto(OperazioniFile& op, const std::string& destinazione, std::string_view dati)
 {
     const std::string cartella = CartellaCopie();
-    if (cartella.empty())
-        throw ErroreIO(2, "File not found: manca la cartella per la copia di sicurezza "
-                          "(XDG_CACHE_HOME e HOME non sono impostate)");
-    preparaCartellaCopie(op, cartella);
+    // A failure with the copy is the copy's: the message names its folder, so that a full or
+    // missing cache is not taken for the card's own disk or name.
+    const auto dellaCopia = [&](const ErroreIO& e) {
+        return ErroreIO(e.codice(), "Copia di sicurezza non scritta in " + cartella + ": " +
+                                        e.what() + "; la scheda non \xC3\xA8 stata toccata");
+    };
+    try {
+        preparaCartellaCopie(op, cartella);
+    } catch (const ErroreIO& e) {
+        throw dellaCopia(e);
+    }
 
     Descrittore fd(op);
     struct stat st = {};
@@ -737,8 +744,12 @@ void salvaSulPosto(OperazioniFile& op, const std::string& destinazione, std::str
     if (oltre)
         lanciaTroppoGrande(LimiteFile);
     const std::string nome = percorsoCopia(cartella, st);
-    rimuoviCopieParziali(op, cartella, nome);
-    scriviCopia(op, cartella, nome, copia);
+    try {
+        rimuoviCopieParziali(op, cartella, nome);
+        scriviCopia(op, cartella, nome, copia);
+    } catch (const ErroreIO& e) {
+        throw dellaCopia(e);
+    }
 
     if (const int e = scriviSulPosto(op, fd.get(), dati)) {
         // Put the old content back now; if even that fails, the copy stays for the next
@@ -1066,10 +1077,17 @@ std::string CartellaCopie()
     const char* xdg = std::getenv("XDG_CACHE_HOME");
     if (xdg && xdg[0] == '/')
         return std::string(xdg) + "/vendrisa";
+    // A home that does not exist (a service account's) cannot hold a cache: then the
+    // session's private runtime folder, else a private folder of the user's in /tmp.
+    struct stat st = {};
     const char* casa = std::getenv("HOME");
-    if (casa && casa[0] == '/')
+    if (casa && casa[0] == '/' && ::stat(casa, &st) == 0 && S_ISDIR(st.st_mode))
         return std::string(casa) + "/.cache/vendrisa";
-    return {};
+    const char* sessione = std::getenv("XDG_RUNTIME_DIR");
+    if (sessione && sessione[0] == '/' && ::stat(sessione, &st) == 0 && S_ISDIR(st.st_mode) &&
+        st.st_uid == ::geteuid())
+        return std::string(sessione) + "/vendrisa-copie";
+    return "/tmp/vendrisa-copie-" + std::to_string(::geteuid());
 }
 
 std::string RecuperaCopiaRimasta(OperazioniFile& op, const std::string& nomeFile)

@@ -207,8 +207,10 @@ std::string LeggiFileIntero(const std::string& nomeFile, size_t limite = LimiteF
 std::string LeggiFileIntero(OperazioniFile& op, const std::string& nomeFile,
                             size_t limite = LimiteFile, std::string* avviso = nullptr);
 
-// The user's cache folder for the copies of the in-place save: $XDG_CACHE_HOME/vendrisa, or
-// $HOME/.cache/vendrisa; "" when neither is set to an absolute path.
+// The user's folder for the copies of the in-place save: $XDG_CACHE_HOME/vendrisa, or
+// $HOME/.cache/vendrisa; without a home that exists, $XDG_RUNTIME_DIR/vendrisa-copie (when
+// it is the user's), else /tmp/vendrisa-copie-UID. It is made private (0700) when missing, and
+// refused when it is not the user's own folder.
 std::string CartellaCopie();
 
 // When a copy of nomeFile left by a killed in-place save is in the cache folder: if the

@@ -246,7 +246,8 @@ TEST_F(Salvataggio, InjectedFailuresLeaveOldCard)
 {
     const std::vector<CasoGuasto> casi = {
         {"apri", EACCES, 5, "File access denied"}, // read-only folder
-        {"apri", EROFS, 5, "File access denied"},  // read-only file system
+        // read-only file system
+        {"apri", EROFS, 5, "File access denied: il file system \xC3\xA8 di sola lettura"},
         {"scrivi", ENOSPC, 101, "Disk full"},      // full disk
         {"sincronizza", EDQUOT, 101, "Disk full"}, // quota hit on flush
         {"chiudi", EIO, 29, "I/O error 29: errore di input/output"},
@@ -321,7 +322,12 @@ TEST_F(Salvataggio, AnomalyLoop)
                 ASSERT_TRUE(op.guastoAvvenuto()) << "N=" << n;
                 guaste.insert(op.operazioneGuasta());
                 EXPECT_EQ(e.codice(), c.codice) << "N=" << n << " " << op.operazioneGuasta();
-                EXPECT_STREQ(e.what(), c.messaggio) << "N=" << n;
+                // A step of the copy in the cache says so, and names its folder.
+                const std::string copia = "Copia di sicurezza non scritta in " +
+                                          cartellaCache_ / "cache/vendrisa: " + c.messaggio +
+                                          "; la scheda non \xC3\xA8 stata toccata";
+                EXPECT_TRUE(e.what() == std::string(c.messaggio) || e.what() == copia)
+                    << "N=" << n << " " << e.what();
                 EXPECT_EQ(test::LeggiFile(scheda_), vecchia_)
                     << "N=" << n << " " << op.operazioneGuasta();
                 EXPECT_TRUE(copieInCache().empty()) << "N=" << n << " " << op.operazioneGuasta();
@@ -488,6 +494,56 @@ TEST_F(Salvataggio, StaleTemporariesOfThisCardAreRemoved)
     ScriviScheda(scheda_, schedaNuova());
     soloFileAttesi({"scheda.vd4", ".altra.vd4.vendrisa-Ab3xYz.tmp",
                     ".scheda.vd4.vendrisa-Link01.tmp", ".scheda.vd4.vendrisa-Lungo0123.tmp"});
+}
+
+// The in-place road needs its copy first: when the copy's folder cannot be had, the message
+// names that folder and its cause, not the card; a home that does not exist sends the copy
+// to a private folder elsewhere, and the save goes through.
+TEST_F(Salvataggio, InPlaceCopyFolderUnusableOrNoHome)
+{
+    const std::string altro = cartella_ / "altro.vd4";
+    ASSERT_EQ(::link(scheda_.c_str(), altro.c_str()), 0);
+    const std::string cache = cartellaCache_ / "cache";
+    // A file where the cache folder should be.
+    test::ScriviFile(cache, "non una cartella");
+    try {
+        ScriviScheda(scheda_, schedaNuova());
+        ADD_FAILURE() << "saved without its copy";
+    } catch (const ErroreIO& e) {
+        EXPECT_EQ(std::string(e.what()), "Copia di sicurezza non scritta in " + cache +
+                                             "/vendrisa: File not found; la scheda non "
+                                             "\xC3\xA8 stata toccata");
+    }
+    EXPECT_EQ(test::LeggiFile(scheda_), vecchia_);
+    ::unlink(cache.c_str());
+
+    // No cache variable, and a home that does not exist: the session's runtime folder.
+    test::CartellaTemporanea sessione;
+    ::chmod(sessione.percorso().c_str(), 0700);
+    const char* vecchiaCasa = std::getenv("HOME");
+    const std::string casa = vecchiaCasa ? vecchiaCasa : "";
+    const char* vecchiaSessione = std::getenv("XDG_RUNTIME_DIR");
+    const std::string sess = vecchiaSessione ? vecchiaSessione : "";
+    const char* vecchiaCache = std::getenv("XDG_CACHE_HOME");
+    const std::string xdg = vecchiaCache ? vecchiaCache : "";
+    ::unsetenv("XDG_CACHE_HOME");
+    ::setenv("HOME", (cartella_ / "nessuna-casa").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", sessione.percorso().c_str(), 1);
+    EXPECT_EQ(CartellaCopie(), sessione / "vendrisa-copie");
+    EXPECT_NO_THROW(ScriviScheda(scheda_, schedaNuova()));
+    EXPECT_EQ(test::LeggiFile(altro), SerializzaScheda(schedaNuova()));
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(CartellaCopie(), "/tmp/vendrisa-copie-" + std::to_string(::geteuid()));
+    const auto ripristina = [](const char* nome, bool presente, const std::string& v) {
+        if (presente)
+            ::setenv(nome, v.c_str(), 1);
+        else
+            ::unsetenv(nome);
+    };
+    ripristina("HOME", vecchiaCasa != nullptr, casa);
+    ripristina("XDG_RUNTIME_DIR", vecchiaSessione != nullptr, sess);
+    ripristina("XDG_CACHE_HOME", vecchiaCache != nullptr, xdg);
+    ::unlink(altro.c_str());
 }
 
 // Written by pieces, the file is the pieces joined; unconfirmed, nothing of the target changes
@@ -718,7 +774,7 @@ TEST(LetturaFile, InputOutputFailures)
         {cartella / "manca.vd4", 2, "File not found"},
         {cartella / "manca/x.vd4", 2, "File not found"},
         {"", 2, "File not found"},
-        {cartella / "cartella", 5, "File access denied"},
+        {cartella / "cartella", 5, "File access denied: \xC3\xA8 una cartella"},
         {cartella / std::string(300, 'n'), 3, "Invalid filename"},
     };
     for (const auto& c : casi) {
@@ -779,8 +835,8 @@ TEST(ErroreIOCodici, ErrnoMappingAndMessages)
         {ENFILE, 4, "Too many open files"},
         {EACCES, 5, "File access denied"},
         {EPERM, 5, "File access denied"},
-        {EROFS, 5, "File access denied"},
-        {EISDIR, 5, "File access denied"},
+        {EROFS, 5, "File access denied: il file system \xC3\xA8 di sola lettura"},
+        {EISDIR, 5, "File access denied: \xC3\xA8 una cartella"},
         {ENOSPC, 101, "Disk full"},
         {EDQUOT, 101, "Disk full"},
         {EFBIG, 101, "Disk full"},

@@ -360,6 +360,7 @@ TEST_P(BersaglioOstile, RifiutatoOSalvatoSenzaPerdereNulla)
 }
 
 const char* const Negato = "File access denied";
+const char* const Cartella = "File access denied: \xC3\xA8 una cartella";
 
 std::string NonRegolare(const char* tipo)
 {
@@ -402,7 +403,7 @@ const CasoBersaglio kBersagli[] = {
     {"Socket", false, false, [](Ambiente& a) { Socket(a.scheda); }, Esito::Rifiutato,
      kSocket.c_str(), nullptr},
     {"Cartella", false, false, [](Ambiente& a) { ASSERT_EQ(::mkdir(a.scheda.c_str(), 0755), 0); },
-     Esito::Rifiutato, Negato, nullptr},
+     Esito::Rifiutato, Cartella, nullptr},
     // access() says yes to root: for root the bits decide.
     {"SolaLettura", false, false, [](Ambiente& a) { ScriviVecchia(a, 0444); }, Esito::Rifiutato,
      Negato, nullptr},
@@ -560,7 +561,7 @@ const CasoIngresso kIngressi[] = {
      kBlocchi},
     {"Socket", false, [](const std::string& f) { Socket(f); }, kSocket},
     {"Cartella", false, [](const std::string& f) { ASSERT_EQ(::mkdir(f.c_str(), 0755), 0); },
-     Negato},
+     Cartella},
     // Sparse: no disk space, and refused by its size before a byte is read.
     {"OltreIlLimite", false,
      [](const std::string& f) {

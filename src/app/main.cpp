@@ -15,7 +15,6 @@
 #include "editor/tmainform.h"
 
 #include <QIcon>
-#include <QSettings>
 
 #include <memory>
 
@@ -72,9 +71,10 @@ int main(int argc, char** argv)
     app.impostaDialoghi(&dialoghi);
     app.impostaAiuto(&aiuto);
 
-    // Under the user's configuration folder, by the organisation and application names.
-    QSettings settings;
-    Impostazioni impostazioni(settings);
+    // Under the user's configuration folder, by the organisation and application names; in
+    // memory for this run when that file is no settings file of the user's.
+    ImpostazioniDelProgramma settings;
+    Impostazioni& impostazioni = settings.impostazioni();
 
     TMainForm* finestra = nullptr;
     Recupero* recupero = nullptr; // lives as long as the window's document

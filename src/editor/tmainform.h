@@ -156,6 +156,9 @@ public slots:
     void DisplayHint();
     // A field left out characters that a card cannot store: say so on the status line.
     void avvisoNonMemorizzabile();
+    // A notice on the status line, in the hint's place until the pointer moves on or the
+    // hint changes otherwise.
+    void mostraAvviso(const QString& testo);
 
 protected:
     void closeEvent(QCloseEvent* evento) override;

@@ -57,10 +57,17 @@ void TMainForm::DisplayHint()
 
 void TMainForm::avvisoNonMemorizzabile()
 {
+    mostraAvviso(QStringLiteral("carattere non memorizzabile nella scheda"));
+}
+
+void TMainForm::mostraAvviso(const QString& testo)
+{
+    if (!completata_)
+        return;
     // Shown until the pointer moves on or the hint changes otherwise. The gauge covers the
     // line while a memo has the focus: it steps aside until the memo next changes or the hint
     // does.
-    Status1->setText(QStringLiteral("carattere non memorizzabile nella scheda"));
+    Status1->setText(testo);
     avvisoMostrato_ = true;
     puntatoreAvviso_ = QCursor::pos();
     if (Gauge1->isVisible()) {

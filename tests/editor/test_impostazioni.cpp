@@ -5,16 +5,23 @@
 #include "aiuti_finestra.h"
 #include "card/formato.h"
 #include "editor/impostazioni.h"
+#include "widgets/guardia_fifo.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
+#include <optional>
 
 using namespace vendrisa;
 
@@ -36,6 +43,9 @@ private slots:
     void postoSulloSchermo();
     void fileIllegibile_data();
     void fileIllegibile();
+    void fileDelleImpostazioni();
+    void fileOstile_data();
+    void fileOstile();
 
     void cartellaRicordataTraUnaVoltaEAltra();
     void nomeUltimoSceltoResta();
@@ -74,7 +84,13 @@ void TestImpostazioni::initTestCase()
 
 void TestImpostazioni::init()
 {
-    QFile::remove(fileSettings());
+    // Whatever a row put in the file's place.
+    const QString file = fileSettings();
+    if (const QFileInfo i(file); i.isDir() && !i.isSymLink())
+        QDir(file).removeRecursively();
+    QFile::remove(file);
+    QFile::remove(file + QStringLiteral(".lock"));
+    QFile::remove(casa_.filePath(QStringLiteral("vero.conf")));
     QDir().mkpath(casa_.filePath(QStringLiteral("config")));
     cartellaSchede_ = casa_.filePath(QStringLiteral("schede"));
     QDir(cartellaSchede_).removeRecursively();
@@ -200,6 +216,119 @@ void TestImpostazioni::fileIllegibile()
     const auto posto = Impostazioni(*settings).postoFinestra();
     QVERIFY(posto);
     QCOMPARE(posto->dimensione, QSize(640, 430));
+}
+
+// The editor checks the very file QSettings would open for it.
+void TestImpostazioni::fileDelleImpostazioni()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Vendrisa"));
+    QCoreApplication::setApplicationName(QStringLiteral("vendrisa"));
+    QCOMPARE(FileImpostazioni(), QSettings().fileName());
+    QCOMPARE(FileImpostazioni(),
+             casa_.filePath(QStringLiteral("XDG_CONFIG_HOME/Vendrisa/vendrisa.conf")));
+}
+
+void TestImpostazioni::fileOstile_data()
+{
+    // What stands where the settings file should be, and whether the editor takes it.
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<bool>("accettato");
+    QTest::addColumn<bool>("soloRoot");
+    QTest::newRow("FIFO") << "fifo" << false << false;
+    QTest::newRow("FIFO al posto del file di blocco") << "fifo-blocco" << false << false;
+    QTest::newRow("oltre 64 KiB") << "enorme" << false << false;
+    QTest::newRow("una cartella") << "cartella" << false << false;
+    QTest::newRow("di un altro utente") << "altro-utente" << false << true;
+    QTest::newRow("un collegamento a una FIFO") << "collegamento-fifo" << false << false;
+    QTest::newRow("un collegamento a un file dell'utente") << "collegamento" << true << false;
+}
+
+// A file QSettings must not open: the editor starts with nothing remembered, remembers in
+// memory for the run, and leaves the file exactly as it was.
+void TestImpostazioni::fileOstile()
+{
+    QFETCH(QString, caso);
+    QFETCH(bool, accettato);
+    QFETCH(bool, soloRoot);
+    if (soloRoot && ::geteuid() != 0)
+        QSKIP("only root can give a file to another user");
+    const QString file = fileSettings();
+    const QString vero = casa_.filePath(QStringLiteral("vero.conf"));
+    // A window place that a file read by mistake would give away.
+    QByteArray buono("[finestra]\nx=10\ny=20\nlarghezza=700\naltezza=500\n");
+    std::optional<prova::GuardiaFifo> guardia;
+    auto scrivi = [](const QString& percorso, const QByteArray& dati) {
+        QFile f(percorso);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(dati), dati.size());
+    };
+    if (caso == QStringLiteral("fifo")) {
+        QVERIFY(prova::CreaFifo(QFile::encodeName(file).toStdString()));
+        guardia.emplace(QFile::encodeName(file).toStdString());
+    } else if (caso == QStringLiteral("fifo-blocco")) {
+        scrivi(file, buono);
+        const std::string blocco = QFile::encodeName(file + QStringLiteral(".lock")).toStdString();
+        QVERIFY(prova::CreaFifo(blocco));
+        guardia.emplace(blocco);
+    } else if (caso == QStringLiteral("enorme")) {
+        scrivi(file, buono + "[riempitivo]\n" + QByteArray(64 << 10, 'x') + "=1\n");
+    } else if (caso == QStringLiteral("cartella")) {
+        QVERIFY(QDir().mkdir(file));
+    } else if (caso == QStringLiteral("altro-utente")) {
+        scrivi(file, buono);
+        QCOMPARE(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+    } else if (caso == QStringLiteral("collegamento-fifo")) {
+        QVERIFY(prova::CreaFifo(QFile::encodeName(vero).toStdString()));
+        QVERIFY(QFile::link(vero, file));
+        guardia.emplace(QFile::encodeName(vero).toStdString());
+    } else {
+        scrivi(vero, buono);
+        QVERIFY(QFile::link(vero, file));
+    }
+    struct stat prima = {};
+    QCOMPARE(::lstat(QFile::encodeName(file).constData(), &prima), 0);
+    QFile letto(file);
+    const QByteArray contenuto =
+        S_ISREG(prima.st_mode) && letto.open(QIODevice::ReadOnly) ? letto.readAll() : QByteArray();
+    letto.close();
+    const QString scheda = QDir(cartellaSchede_).filePath(QStringLiteral("scheda.vd4"));
+    QString problema;
+    bool inMemoria = false;
+    {
+        ImpostazioniDelProgramma programma(file);
+        Impostazioni& imp = programma.impostazioni();
+        problema = programma.problema();
+        inMemoria = imp.inMemoria();
+        if (accettato) {
+            QVERIFY(imp.postoFinestra());
+            QCOMPARE(imp.postoFinestra()->dimensione, QSize(700, 500));
+        } else {
+            QVERIFY(!imp.postoFinestra());
+        }
+        Finestra w;
+        w.f.usaImpostazioni(&imp);
+        QVERIFY(w.mostra());
+        QVERIFY(w.f.close());
+        // Remembered for the rest of the run all the same.
+        QVERIFY(imp.postoFinestra());
+        imp.ricordaFileScelto(scheda);
+        QCOMPARE(imp.ultimaCartella(), cartellaSchede_);
+    }
+    if (guardia)
+        QVERIFY2(!guardia->scattata(), "QSettings blocked on the FIFO");
+    struct stat dopo = {};
+    QCOMPARE(::lstat(QFile::encodeName(file).constData(), &dopo), 0);
+    if (!accettato) {
+        QCOMPARE(dopo.st_mode, prima.st_mode);
+        QCOMPARE(dopo.st_ino, prima.st_ino);
+        QCOMPARE(dopo.st_uid, prima.st_uid);
+        if (S_ISREG(prima.st_mode)) {
+            QVERIFY(letto.open(QIODevice::ReadOnly));
+            QCOMPARE(letto.readAll(), contenuto);
+        }
+    }
+    QCOMPARE(problema.isEmpty(), accettato);
+    QCOMPARE(inMemoria, !accettato);
 }
 
 void TestImpostazioni::cartellaRicordataTraUnaVoltaEAltra()

@@ -1,5 +1,6 @@
 #include "ortografia.h"
 
+#include "card/file_di_stato.h"
 #include "card/qt/testo_qt.h"
 #include "tmemo.h"
 
@@ -21,6 +22,7 @@
 
 #include <hunspell.hxx>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +35,9 @@ namespace
 
 // Longer runs of letters are not words Hunspell can judge (nor suggest for in good time).
 constexpr qsizetype LunghezzaMassimaParola = 64;
+// A list of 300,000 words of up to 55 bytes each (Italian words average under 12 letters):
+// far more than anyone adds by hand, and read in well under a second.
+constexpr size_t LimiteElencoPersonale = size_t{16} << 20;
 // Suggestions shown in the menu, the best first.
 constexpr int SuggerimentiNelMenu = 5;
 // Verdicts kept between keystrokes; past this many the cache starts again.
@@ -85,21 +90,6 @@ bool Indirizzo(QStringView pezzo)
            pezzo.startsWith(QLatin1String("www."), Qt::CaseInsensitive);
 }
 
-QStringList LeggiElenco(const QString& percorso)
-{
-    QStringList parole;
-    QFile f(percorso);
-    if (percorso.isEmpty() || !f.open(QIODevice::ReadOnly))
-        return parole;
-    for (const QByteArray& riga : f.readAll().split('\n')) {
-        const QString parola = QString::fromUtf8(riga).trimmed();
-        if (!parola.isEmpty() && parola.size() <= LunghezzaMassimaParola &&
-            !parole.contains(parola))
-            parole << parola;
-    }
-    return parole;
-}
-
 struct Dizionario {
     QString aff;
     QString dic;
@@ -141,6 +131,39 @@ Dizionario TrovaDizionario(const QStringList& cartelle)
 
 } // namespace
 
+std::optional<QStringList> LeggiElencoPersonale(const QString& percorso, QString* problema)
+{
+    if (percorso.isEmpty())
+        return QStringList();
+    const FileDiStato f = LeggiFileDiStato(QFile::encodeName(percorso).toStdString(),
+                                           LimiteElencoPersonale, Collegamenti::Seguiti);
+    if (f.esito == EsitoStato::Mancante)
+        return QStringList();
+    if (!f.letto()) {
+        if (problema)
+            *problema = QString::fromUtf8(f.descrizione(LimiteElencoPersonale).c_str());
+        return std::nullopt;
+    }
+    QStringList parole;
+    QSet<QString> viste;
+    const std::string& dati = f.dati;
+    for (size_t inizio = 0; inizio < dati.size();) {
+        size_t fine = dati.find('\n', inizio);
+        if (fine == std::string::npos)
+            fine = dati.size();
+        const QString parola =
+            QString::fromUtf8(dati.data() + inizio, static_cast<qsizetype>(fine - inizio))
+                .trimmed();
+        if (!parola.isEmpty() && parola.size() <= LunghezzaMassimaParola &&
+            !viste.contains(parola)) {
+            viste.insert(parola);
+            parole << parola;
+        }
+        inizio = fine + 1;
+    }
+    return parole;
+}
+
 // Hunspell and the conversions to and from the dictionary's encoding (its SET line).
 struct Ortografia::Motore {
     std::unique_ptr<Hunspell> hunspell;
@@ -168,7 +191,12 @@ struct Ortografia::Motore {
         m->dalDizionario = QStringDecoder(nome.constData(), QStringConverter::Flag::Stateless);
         if (!m->versoDizionario.isValid() || !m->dalDizionario.isValid())
             return nullptr;
-        for (const QString& parola : LeggiElenco(elenco)) {
+        QString problema;
+        const std::optional<QStringList> parole = LeggiElencoPersonale(elenco, &problema);
+        if (!parole)
+            std::fprintf(stderr, "vendrisa: dizionario personale non letto: %s %s\n",
+                         QFile::encodeName(elenco).constData(), problema.toUtf8().constData());
+        for (const QString& parola : parole.value_or(QStringList())) {
             if (auto b = m->codifica(Normalizza(parola)))
                 m->hunspell->add(*b);
         }
@@ -378,8 +406,12 @@ bool Ortografia::aggiungi(const QString& parola)
     const QString voce = Normalizza(parola).trimmed();
     if (elencoPersonale_.isEmpty() || voce.isEmpty())
         return false;
-    // Read again: another window may have added words since this one started.
-    QStringList parole = LeggiElenco(elencoPersonale_);
+    // Read again: another window may have added words since this one started. A file that
+    // cannot be read as the list is not replaced by one that would lose it.
+    const std::optional<QStringList> letto = LeggiElencoPersonale(elencoPersonale_);
+    if (!letto)
+        return false;
+    QStringList parole = *letto;
     if (parole.contains(voce))
         return true;
     parole << voce;

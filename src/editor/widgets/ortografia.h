@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <thread>
 
 class Hunspell;
@@ -34,6 +35,13 @@ struct ParolaErrata {
         return inizio == o.inizio && lunghezza == o.lunghezza;
     }
 };
+
+// The personal word list at percorso, in the file's order, each word once: lines trimmed,
+// the empty ones and those longer than a word can be left out. Empty when there is no file;
+// nullopt when there is one the editor must neither read nor write over (not a regular file
+// of the user, larger than a list of words, unreadable), *problema then saying why.
+std::optional<QStringList> LeggiElencoPersonale(const QString& percorso,
+                                                QString* problema = nullptr);
 
 class Ortografia : public QObject
 {
@@ -70,8 +78,9 @@ public:
     QStringList suggerimenti(const QString& parola);
     // Accepted until the program ends.
     void ignora(const QString& parola);
-    // Accepted now and at every later start; false when the list could not be written (the
-    // word is still accepted until the program ends).
+    // Accepted now and at every later start; false when the list could not be written, or
+    // is a file LeggiElencoPersonale refuses (the word is still accepted until the program
+    // ends).
     bool aggiungi(const QString& parola);
 
 signals:

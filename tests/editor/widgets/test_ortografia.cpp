@@ -1,6 +1,7 @@
 #include "card/qt/testo_qt.h"
 #include "editor/widgets/ortografia.h"
 #include "editor/widgets/tmemo.h"
+#include "guardia_fifo.h"
 #include "tasti.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -18,7 +19,11 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
+#include <optional>
 
 using namespace vendrisa;
 
@@ -142,6 +147,9 @@ private slots:
     void ignora();
     void aggiungiAlDizionario();
     void elencoPersonaleNonScrivibile();
+    void elencoPersonaleOstile_data();
+    void elencoPersonaleOstile();
+    void elencoPersonaleComeNelFile();
     void senzaDizionario();
     void aperturaNonModifica_data();
     void aperturaNonModifica();
@@ -483,6 +491,105 @@ void TestOrtografia::elencoPersonaleNonScrivibile()
     QVERIFY(!o->aggiungi(QStringLiteral("Ostravena")));
     QVERIFY(o->corretta(QStringLiteral("Ostravena")));
     QVERIFY(!QFile::exists(elenco));
+}
+
+void TestOrtografia::elencoPersonaleOstile_data()
+{
+    // What stands where the list should be, and whether it is taken as the list.
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<bool>("accettato");
+    QTest::addColumn<bool>("soloRoot");
+    QTest::newRow("FIFO") << "fifo" << false << false;
+    QTest::newRow("oltre 16 MiB") << "enorme" << false << false;
+    QTest::newRow("una cartella") << "cartella" << false << false;
+    QTest::newRow("di un altro utente") << "altro-utente" << false << true;
+    QTest::newRow("un collegamento a una FIFO") << "collegamento-fifo" << false << false;
+    QTest::newRow("un collegamento a un file dell'utente") << "collegamento" << true << false;
+}
+
+// A list that is no list of the user's is neither read (nor waited for) nor written over:
+// its words are unknown, and a word added holds for the session only.
+void TestOrtografia::elencoPersonaleOstile()
+{
+    QFETCH(QString, caso);
+    QFETCH(bool, accettato);
+    QFETCH(bool, soloRoot);
+    if (soloRoot && ::geteuid() != 0)
+        QSKIP("only root can give a file to another user");
+    QTemporaryDir cartella;
+    QVERIFY(cartella.isValid());
+    const QString elenco = cartella.filePath(QStringLiteral("dizionario-personale.txt"));
+    const QString vero = cartella.filePath(QStringLiteral("vero.txt"));
+    std::optional<prova::GuardiaFifo> guardia;
+    if (caso == QStringLiteral("fifo")) {
+        QVERIFY(prova::CreaFifo(QFile::encodeName(elenco).toStdString()));
+        guardia.emplace(QFile::encodeName(elenco).toStdString());
+    } else if (caso == QStringLiteral("enorme")) {
+        ScriviFile(elenco, "Ostravena\n" + QByteArray(17 << 20, 'x') + '\n');
+    } else if (caso == QStringLiteral("cartella")) {
+        QVERIFY(QDir().mkdir(elenco));
+    } else if (caso == QStringLiteral("altro-utente")) {
+        ScriviFile(elenco, "Ostravena\n");
+        QCOMPARE(::chown(QFile::encodeName(elenco).constData(), 65534, 65534), 0);
+    } else if (caso == QStringLiteral("collegamento-fifo")) {
+        QVERIFY(prova::CreaFifo(QFile::encodeName(vero).toStdString()));
+        QVERIFY(QFile::link(vero, elenco));
+        guardia.emplace(QFile::encodeName(vero).toStdString());
+    } else {
+        ScriviFile(vero, "Ostravena\n");
+        QVERIFY(QFile::link(vero, elenco));
+    }
+    struct stat prima = {};
+    QCOMPARE(::lstat(QFile::encodeName(elenco).constData(), &prima), 0);
+
+    auto o = italiana(elenco);
+    QVERIFY(o->attiva());
+    if (guardia)
+        QVERIFY2(!guardia->scattata(), "the load blocked on the FIFO");
+    QCOMPARE(o->corretta(QStringLiteral("Ostravena")), accettato);
+    QCOMPARE(o->aggiungi(QStringLiteral("Cortegrande")), accettato);
+    QVERIFY(o->corretta(QStringLiteral("Cortegrande")));
+    if (guardia)
+        QVERIFY2(!guardia->scattata(), "adding a word blocked on the FIFO");
+    QString problema;
+    const std::optional<QStringList> letto = LeggiElencoPersonale(elenco, &problema);
+    if (accettato) {
+        QCOMPARE(letto, std::optional<QStringList>(QStringList{"Ostravena", "Cortegrande"}));
+        return;
+    }
+    QVERIFY(!letto);
+    QVERIFY(!problema.isEmpty());
+    struct stat dopo = {};
+    QCOMPARE(::lstat(QFile::encodeName(elenco).constData(), &dopo), 0);
+    QCOMPARE(dopo.st_mode, prima.st_mode);
+    QCOMPARE(dopo.st_ino, prima.st_ino);
+    QCOMPARE(dopo.st_size, prima.st_size);
+}
+
+// The list as the file holds it: in order, each word once after trimming, without the empty
+// lines and those too long for a word.
+void TestOrtografia::elencoPersonaleComeNelFile()
+{
+    QTemporaryDir cartella;
+    QVERIFY(cartella.isValid());
+    const QString elenco = cartella.filePath(QStringLiteral("dizionario-personale.txt"));
+    QByteArray dati = "  scuola \r\nalunno\n\n   \nscuola\ncitt\xc3\xa0\n" + QByteArray(65, 'y') +
+                      '\n' + QByteArray(64, 'z') + "\nAlunno\nalunno";
+    QStringList attese{"scuola", "alunno", "città", QString(64, u'z'), "Alunno"};
+    // Many words, then the same again backwards: the first time each counts.
+    QByteArrayList molte;
+    for (int i = 0; i < 5000; ++i)
+        molte << "voce" + QByteArray::number(i, 36);
+    for (const QByteArray& m : molte) {
+        dati += '\n' + m;
+        attese << QString::fromLatin1(m);
+    }
+    for (auto m = molte.crbegin(); m != molte.crend(); ++m)
+        dati += '\n' + *m;
+    ScriviFile(elenco, dati);
+    QCOMPARE(LeggiElencoPersonale(elenco), std::optional<QStringList>(attese));
+    QCOMPARE(LeggiElencoPersonale(cartella.filePath(QStringLiteral("mancante"))),
+             std::optional<QStringList>(QStringList()));
 }
 
 void TestOrtografia::senzaDizionario()

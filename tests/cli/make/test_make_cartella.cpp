@@ -7,7 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+
+#include <fcntl.h>
 #include <sstream>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace vendrisa
 {
@@ -173,6 +178,43 @@ TEST(MakeCartella, NomiDalJsonNonEsconoDallaCartella)
     const Esito n = Make(t / "c", righe, true);
     EXPECT_EQ(n.codice, 0) << n.err;
     EXPECT_EQ(test::VociDi(t / "c").size(), 7u);
+}
+
+// Temporaries of killed runs go, those of a live run stay: a live run holds the lock on its
+// own; the earlier form, without a lock, goes when its process is gone. The batches cross
+// their size: every line is made and reported in order.
+TEST(MakeCartella, TemporaneiDiEsecuzioniUcciseELottiInteri)
+{
+    CartellaTemporanea t;
+    const std::string c = t / "c";
+    fs::create_directory(c);
+    const std::string morto = c + "/.a.vd4.vd4-make-Ab3xYz.tmp";
+    const std::string vivo = c + "/.b.vd4.vd4-make-Vivo01.tmp";
+    const std::string vecchio = c + "/.vd4-make-4194305-7.tmp"; // above any pid Linux gives
+    const std::string altro = c + "/.vd4-make-appunti.txt";
+    for (const std::string& p : {morto, vivo, vecchio, altro})
+        ScriviFile(p, "mezza scheda");
+    const int fd = ::open(vivo.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    std::string righe, attese;
+    for (int i = 1; i <= 700; ++i) {
+        righe += "{\"ETitolo\":\"n" + std::to_string(i) + "\"}\n";
+        char nome[40];
+        std::snprintf(nome, sizeof nome, "riga %d: scheda-%05d.vd4\n", i, i);
+        attese += nome;
+    }
+    const Esito e = Make(c, righe, true);
+    ::close(fd);
+    EXPECT_EQ(e.codice, 0) << e.err;
+    EXPECT_EQ(e.out, attese);
+    EXPECT_EQ(Titolo(c + "/scheda-00700.vd4"), "n700");
+    const auto voci = test::VociDi(c);
+    EXPECT_EQ(voci.size(), 702u);
+    EXPECT_EQ(voci.count(".a.vd4.vd4-make-Ab3xYz.tmp"), 0u);
+    EXPECT_EQ(voci.count(".vd4-make-4194305-7.tmp"), 0u);
+    EXPECT_EQ(voci.count(".b.vd4.vd4-make-Vivo01.tmp"), 1u);
+    EXPECT_EQ(voci.count(".vd4-make-appunti.txt"), 1u);
 }
 
 TEST(MakeCartella, CartellaCheNonSiPuoUsare)

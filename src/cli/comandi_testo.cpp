@@ -4,6 +4,7 @@
 #include "csv_scrittura.h"
 #include "json_scrittura.h"
 #include "lettura.h"
+#include "righe_limitate.h"
 #include "scheda_json.h"
 #include "utf8.h"
 
@@ -98,18 +99,18 @@ namespace
 int Make(const std::string& uscita, std::istream& in, std::ostream& err)
 {
     std::string testo;
-    {
-        char blocco[1 << 16];
-        while (in.read(blocco, sizeof blocco) || in.gcount() > 0) {
-            testo.append(blocco, static_cast<std::size_t>(in.gcount()));
-        }
-    }
+    const bool entro = LeggiTuttoLimitato(in, testo, LimiteSchedaJson);
     if (in.bad()) {
         err << "vd4 make: errore nella lettura dello standard input\n";
         return EsitoErrore;
     }
     std::vector<std::string> errori;
-    const std::optional<Scheda> scheda = SchedaDaJson(testo, errori);
+    std::optional<Scheda> scheda;
+    if (entro) {
+        scheda = SchedaDaJson(testo, errori);
+    } else {
+        errori.push_back(MessaggioJsonTroppoGrande());
+    }
     // The card holds its own copy of every value: the text is not needed while it is written.
     std::string().swap(testo);
     if (!scheda) {

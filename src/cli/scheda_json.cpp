@@ -203,8 +203,18 @@ private:
 
 } // namespace
 
+std::string MessaggioJsonTroppoGrande()
+{
+    return "JSON troppo grande: supera il limite di " + std::to_string(LimiteSchedaJson >> 20) +
+           " MB";
+}
+
 std::optional<Scheda> SchedaDaJson(std::string_view testo, std::vector<std::string>& errori)
 {
+    if (testo.size() > LimiteSchedaJson) {
+        errori.push_back(MessaggioJsonTroppoGrande());
+        return std::nullopt;
+    }
     Raccoglitore r;
     ErroreJson errore;
     if (!LeggiEventiJson(testo, r, errore)) {

@@ -252,8 +252,9 @@ TEST_P(CartellaSito, SostituitaSoloSeSua)
     for (const std::string& r : c.restano) {
         EXPECT_TRUE(fs::exists(fs::symlink_status(t / r))) << r;
     }
+    // Neither the new folder nor the lock file.
     for (const std::string& v : t.voci()) {
-        EXPECT_EQ(v.find(".vd4-sito-"), std::string::npos) << "lasciato: " << v;
+        EXPECT_EQ(v.find(".vd4-sito"), std::string::npos) << "lasciato: " << v;
     }
 }
 
@@ -426,6 +427,22 @@ TEST(SitoSchede, OrdinatePerTitoloEAvanzamento)
         std::ostringstream e2;
         EXPECT_EQ(ComandoSito(u, e2), 2) << cattiva;
     }
+    // The names of another site's hidden folder and lock: cleaning beside that site would
+    // take this one for its own. Another hidden name is a name like any.
+    for (const char* riservato : {".altro.vd4-sito-abc123", ".altro.vd4-sito.lock"}) {
+        OpzioniSito u = o;
+        u.uscita = t / riservato;
+        std::ostringstream e2;
+        EXPECT_EQ(ComandoSito(u, e2), 2) << riservato;
+        EXPECT_NE(e2.str().find("è un nome che vd4 sito dà ai suoi file nascosti"),
+                  std::string::npos)
+            << e2.str();
+        EXPECT_FALSE(fs::exists(fs::symlink_status(u.uscita))) << riservato;
+    }
+    OpzioniSito nascosto = o;
+    nascosto.uscita = t / ".sito";
+    std::ostringstream e3;
+    EXPECT_EQ(ComandoSito(nascosto, e3), 0) << e3.str();
 }
 
 } // namespace

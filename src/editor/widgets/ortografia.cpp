@@ -22,6 +22,7 @@
 
 #include <hunspell.hxx>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -144,9 +145,12 @@ std::optional<QStringList> LeggiElencoPersonale(const QString& percorso, QString
             *problema = QString::fromUtf8(f.descrizione(LimiteElencoPersonale).c_str());
         return std::nullopt;
     }
-    QStringList parole;
-    QSet<QString> viste;
     const std::string& dati = f.dati;
+    const auto righe = std::count(dati.begin(), dati.end(), '\n') + 1;
+    QStringList parole;
+    parole.reserve(righe);
+    QSet<QString> viste;
+    viste.reserve(righe);
     for (size_t inizio = 0; inizio < dati.size();) {
         size_t fine = dati.find('\n', inizio);
         if (fine == std::string::npos)

@@ -23,14 +23,6 @@ namespace vendrisa::cli
 namespace
 {
 
-bool StessoFile(const std::string& a, const std::string& b)
-{
-    struct stat sa;
-    struct stat sb;
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
 // The PDF of every valid card, laid out as the editor lays it out after opening the card.
 struct PdfComposto {
     std::string dati;

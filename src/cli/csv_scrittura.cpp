@@ -1,5 +1,7 @@
 #include "csv_scrittura.h"
 
+#include "lettura.h"
+
 #include "utf8.h"
 
 #include "card/catalogo.h"
@@ -60,20 +62,7 @@ std::string RecordCsv(std::string_view percorso, const Scheda& scheda, TestoCsv 
     AggiungiCellaCsv(r, Utf8Sostituito(percorso), modo);
     for (const VoceCatalogo& voce : Catalogo()) {
         r += ',';
-        if (eMemo(voce.campo)) {
-            std::string unite;
-            bool primo = true;
-            for (const std::string& riga : scheda.righe(voce.campo)) {
-                if (!primo) {
-                    unite += '\n';
-                }
-                primo = false;
-                unite += riga;
-            }
-            AggiungiCellaCsv(r, Cp1252aUtf8(unite), modo);
-        } else {
-            AggiungiCellaCsv(r, Cp1252aUtf8(scheda.valore(voce.campo)), modo);
-        }
+        AggiungiCellaCsv(r, Cp1252aUtf8(ValoreEsportato(scheda, voce.campo)), modo);
     }
     r += "\r\n";
     return r;

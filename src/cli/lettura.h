@@ -21,4 +21,10 @@ struct LetturaScheda {
 
 LetturaScheda LeggiPerComando(const std::string& file);
 
+// Whether a and b name the same existing file: an output that is also one of the inputs.
+bool StessoFile(const std::string& a, const std::string& b);
+
+// A field's value as the exports give it, in Windows-1252: a memo's lines joined by LF.
+std::string ValoreEsportato(const Scheda& s, Campo c);
+
 } // namespace vendrisa::cli

@@ -35,33 +35,13 @@ constexpr double LarghezzaMassima = 60;
 constexpr double LarghezzaMemo = 60;
 constexpr uint8_t FormatoTesto = 49; // the built-in "@": what one types later stays text too
 
-bool StessoFile(const std::string& a, const std::string& b)
-{
-    struct stat sa;
-    struct stat sb;
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
 // The row of one card: the path, then the 27 values in UTF-8, memo lines joined by LF.
 std::array<std::string, NumeroCampi + 1> Riga(const std::string& percorso, const Scheda& s)
 {
     std::array<std::string, NumeroCampi + 1> r;
     r[0] = Utf8Sostituito(percorso);
     for (const VoceCatalogo& v : Catalogo()) {
-        std::string& cella = r[static_cast<std::size_t>(indice(v.campo)) + 1];
-        if (eMemo(v.campo)) {
-            std::string unite;
-            for (const std::string& riga : s.righe(v.campo)) {
-                if (&riga != &s.righe(v.campo).front()) {
-                    unite += '\n';
-                }
-                unite += riga;
-            }
-            cella = Cp1252aUtf8(unite);
-        } else {
-            cella = Cp1252aUtf8(s.valore(v.campo));
-        }
+        r[static_cast<std::size_t>(indice(v.campo)) + 1] = Cp1252aUtf8(ValoreEsportato(s, v.campo));
     }
     return r;
 }

@@ -2,6 +2,7 @@
 
 #include "comandi.h"
 #include "json_lettura.h"
+#include "righe_limitate.h"
 #include "scheda_json.h"
 #include "utf8.h"
 
@@ -198,8 +199,17 @@ int ComandoMakeCartella(const OpzioniMakeCartella& o, std::istream& in, std::ost
 
     std::string riga;
     std::size_t numero = 0;
-    while (std::getline(in, riga)) {
+    bool troppoLunga = false;
+    while (LeggiRigaLimitata(in, riga, LimiteSchedaJson, troppoLunga)) {
         ++numero;
+        if (troppoLunga) {
+            EsitoRiga r;
+            r.prefisso = "riga " + std::to_string(numero) + ": ";
+            r.errore = MessaggioJsonTroppoGrande() + "\n" + r.prefisso + "scheda non scritta";
+            r.esito = EsitoNonValido;
+            righe.push_back(std::move(r));
+            continue;
+        }
         if (riga.find_first_not_of(" \t\r") == std::string::npos) {
             continue;
         }

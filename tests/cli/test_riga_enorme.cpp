@@ -161,8 +161,7 @@ TEST(RigaEnorme, MakeLaRifiutaMentreLaLegge)
     EXPECT_FALSE(std::ifstream(uscita).good());
 }
 
-// Enabled with the bounded reading in make_cartella.cpp, where it takes std::getline's place.
-TEST(RigaEnorme, DISABLED_MakeCartellaLaSaltaELeggeLeAltre)
+TEST(RigaEnorme, MakeCartellaLaSaltaELeggeLeAltre)
 {
     CartellaTemporanea dir;
     const std::string cartella = dir / "schede";

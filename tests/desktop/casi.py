@@ -10,6 +10,7 @@ import argparse
 import os
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -1308,6 +1309,142 @@ def caso_copia_tolta(come):
     return corsa
 
 
+def cartella_stato(cartella):
+    return os.path.join(cartella, "casa", ".local", "state", "vendrisa")
+
+
+def copie_lasciate(cartella, quante=1):
+    """Copies left by editors that died, as the writer leaves them: the example card, a name
+    file naming scheda-N.vd4, no lock held; the last is the newest. Their paths without the
+    extension."""
+    stato = cartella_stato(cartella)
+    os.makedirs(stato, exist_ok=True)
+    os.chmod(stato, 0o700)
+    with open(ARGOMENTI.scheda, "rb") as f:
+        dati = f.read()
+    adesso = time.time()
+    basi = []
+    for i in range(quante):
+        base = os.path.join(stato, "recupero-1-%08x" % i)
+        with open(base + ".nome", "wb") as f:
+            f.write(os.path.join(cartella, "scheda-%d.vd4" % i).encode())
+        with open(base + ".vd4", "wb") as f:
+            f.write(dati)
+        quando = adesso - quante + i
+        os.utime(base + ".vd4", (quando, quando))
+        basi.append(base)
+    return basi
+
+
+def avvio_nome_ostile(come):
+    """A copy left behind whose name file is a FIFO, or 50 MB."""
+    def avvio(cartella):
+        nome = copie_lasciate(cartella)[0] + ".nome"
+        os.remove(nome)
+        if come == "fifo":
+            os.mkfifo(nome, 0o600)
+        else:
+            with open(nome, "wb") as f:
+                f.write(b"/" + b"a" * (50 << 20))
+        return s.Editor(ARGOMENTI.vendrisa, cartella, True, titolo=None)
+    return avvio
+
+
+def testi_di(finestra):
+    return [n.name for n in s.discendenti(finestra, lambda n: s.ruolo(n) == "label")]
+
+
+def esci(ed, come):
+    """File > Esci on an unchanged card: the program must end."""
+    scegli(ed, "File", "Esci", "alt")
+    if ed.stato_uscita() != 0:
+        raise Fallito("%s, File > Esci did not end the program" % come)
+
+
+def caso_nome_ostile(come):
+    """The start asks about the copy at once, as a card without a name, without waiting on
+    the name file or reading it; No drops the copy and the program ends when closed."""
+    def corsa(ed):
+        prima_della_scheda(ed, "the start with a hostile name file")
+        box = finestra_nuova(ed, "Recupero", "the start asked nothing about the recovery copy "
+                             "whose name file is %s" % come)
+        domanda = ("È rimasta una copia di recupero di una scheda senza nome, non salvata. "
+                   "Vuoi recuperarla?")
+        if domanda not in testi_di(box):
+            raise Fallito("the recovery question read %r" % [t[:200] for t in testi_di(box)])
+        premi_pulsante(ed, box, ["No", "&No"])
+        richiedi(lambda: not ed.finestra("Recupero"), "the question did not go away")
+        ed.principale = richiedi(lambda: ed.finestra(s.TITOLO_NUOVO, ruoli=("frame",)),
+                                 "after No the window's caption was not %r" % s.TITOLO_NUOVO)
+        ed._indicizza()
+        rimaste = [n for n in os.listdir(cartella_stato(ed.cartella))
+                   if n.startswith("recupero-1-")]
+        if rimaste:
+            raise Fallito("No to the recovery left %s" % rimaste)
+        esci(ed, "after the recovery question")
+    return corsa
+
+
+def avvio_dizionario_fifo(cartella):
+    dati = os.path.join(cartella, "casa", ".local", "share", "Vendrisa", "vendrisa")
+    os.makedirs(dati, mode=0o700)
+    os.mkfifo(os.path.join(dati, "dizionario-personale.txt"), 0o600)
+    return s.Editor(ARGOMENTI.vendrisa, cartella, True)
+
+
+def caso_dizionario_fifo(ed):
+    """A FIFO as the personal dictionary: the spell check loads without it (a misspelt word
+    typed into a memo is underlined), the FIFO stays, and the program ends when closed."""
+    if not dizionario_italiano():
+        raise Saltato("nessun dizionario italiano di Hunspell (pacchetto hunspell-it)")
+    ed.vai_a_pagina("2.1 Descrizione generale")
+    ed.entra("MDescriz")
+    scrivi("Una esperienzza ")
+    richiedi(lambda: ed.testo_campo("MDescriz") == "Una esperienzza ",
+             "typing into the description showed %r" % ed.testo_campo("MDescriz"))
+    mx, my, mw, mh = s.estensione(ed.campi["MDescriz"])
+    s.muovi(mx + mw - 5, my + mh - 5)
+    if not attendi(lambda: sotto_parola(ed, "MDescriz", 4, 15)[0] > 5, 5):
+        raise Fallito("with a FIFO as the personal dictionary the misspelt \"esperienzza\" was "
+                      "never underlined: the spell check did not load")
+    scegli(ed, "File", "Esci", "alt")
+    rispondi(ed, "No")
+    if ed.stato_uscita() != 0:
+        raise Fallito("with a FIFO as the personal dictionary the program did not end after "
+                      "File > Esci")
+    fifo = os.path.join(ed.cartella, "casa", ".local", "share", "Vendrisa", "vendrisa",
+                        "dizionario-personale.txt")
+    if not stat.S_ISFIFO(os.lstat(fifo).st_mode):
+        raise Fallito("the FIFO of the personal dictionary was replaced")
+
+
+def avvio_diecimila_copie(cartella):
+    copie_lasciate(cartella, 10000)
+    return s.Editor(ARGOMENTI.vendrisa, cartella, True, titolo=None)
+
+
+def caso_diecimila_copie(ed):
+    """Ten thousand copies left behind: one question, about the newest, that counts the
+    others; No removes them all and nothing more is asked."""
+    box = finestra_nuova(ed, "Recupero", "the start asked nothing about 10,000 recovery copies")
+    domanda = ("È rimasta una copia di recupero della scheda scheda-9999.vd4, non salvata. "
+               "Vuoi recuperarla? Ci sono anche altre 9.999 copie di recupero più vecchie: con "
+               "Sì restano per il prossimo avvio, con No si eliminano tutte.")
+    if domanda not in testi_di(box):
+        raise Fallito("the recovery question read %r" % testi_di(box))
+    premi_pulsante(ed, box, ["No", "&No"])
+    richiedi(lambda: not ed.finestra("Recupero"), "the question did not go away")
+    ed.principale = richiedi(lambda: ed.finestra(s.TITOLO_NUOVO, ruoli=("frame",)),
+                             "after No the window's caption was not %r" % s.TITOLO_NUOVO)
+    if attendi(lambda: ed.finestra("Recupero"), 2):
+        raise Fallito("a second recovery question came after No")
+    rimaste = [n for n in os.listdir(cartella_stato(ed.cartella)) if n.startswith("recupero-")]
+    if rimaste:
+        raise Fallito("No left %d files of the copies, e.g. %s" % (len(rimaste), rimaste[0]))
+    ed._indicizza()
+    esci(ed, "after the question about 10,000 copies")
+
+
 # ------------------------------------------------------------------------------ the table
 
 # (name, group, with a window manager, run)
@@ -1377,6 +1514,13 @@ for risposta in ("Si", "No"):
 for come in ("save", "close-no"):
     riga("recovery copy removed by %s" % come, "scrivania", caso_copia_tolta(come),
          avvio=avvio_recupero)
+for come in ("fifo", "50 MB"):
+    riga("state files: recovery name file a %s" % come, "stato", caso_nome_ostile(come),
+         avvio=avvio_nome_ostile(come))
+riga("state files: personal dictionary a FIFO", "stato", caso_dizionario_fifo,
+     avvio=avvio_dizionario_fifo)
+riga("state files: 10,000 recovery copies, one question", "stato", caso_diecimila_copie,
+     avvio=avvio_diecimila_copie)
 riga("spelling: misspelt word underlined, corrected from the menu", "ortografia",
      caso_ortografia_menu)
 riga("spelling: a card with misspelt words opens unchanged", "ortografia", caso_scheda_errori,

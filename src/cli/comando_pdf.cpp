@@ -9,10 +9,12 @@
 #include "card/file_sicuro.h"
 #include "print/qt/righe_memo.h"
 #include "print/qt/stampa_qt.h"
+#include "print/scrittura_pdf.h"
 
 #include <QGuiApplication>
 
 #include <exception>
+#include <memory>
 #include <string_view>
 
 #include <sys/stat.h>
@@ -23,23 +25,34 @@ namespace vendrisa::cli
 namespace
 {
 
+// The PDF goes to its file as it is written, through the safe road: memory does not grow with
+// the PDF, and the old file stays whole unless every byte was written, flushed and closed.
+class UscitaSuFile : public UscitaPdf
+{
+public:
+    explicit UscitaSuFile(ScritturaSicura& file) : file_(file) {}
+    void Scrivi(std::string_view byte) override { file_.Scrivi(byte); }
+
+private:
+    ScritturaSicura& file_;
+};
+
 // The PDF of every valid card, laid out as the editor lays it out after opening the card.
 struct PdfComposto {
-    std::string dati;
-    std::vector<SegnalibroPdf> segnalibri; // one per card, at its first page
-    std::size_t schede = 0;                // cards printed
-    int esito = EsitoOk;                   // of the reading
+    std::size_t schede = 0; // cards printed
+    int esito = EsitoOk;    // of the reading
 };
 
 // Reports the cards it cannot read and goes on; throws std::runtime_error when the PDF writer
-// fails.
-PdfComposto ComponiPdf(const OpzioniPdf& o, Avanzamento& avanzamento)
+// fails, ErroreIO when the file does.
+PdfComposto ComponiPdf(const OpzioniPdf& o, UscitaPdf& uscita, Avanzamento& avanzamento)
 {
     const std::string* corrente = nullptr;
-    DocumentoPdf documento([&](const std::string& testo, const std::string&) {
+    DocumentoPdf documento(uscita, [&](const std::string& testo, const std::string&) {
         avanzamento.messaggio() << *corrente << ": " << Cp1252aUtf8(testo) << '\n';
     });
     PdfComposto r;
+    std::vector<SegnalibroPdf> segnalibri; // one per card, at its first page
     for (std::size_t i = 0; i < o.file.size(); ++i) {
         avanzamento.mostra("schede", i, o.file.size());
         const LetturaScheda l = LeggiPerComando(o.file[i]);
@@ -52,7 +65,7 @@ PdfComposto ComponiPdf(const OpzioniPdf& o, Avanzamento& avanzamento)
             continue;
         }
         corrente = &o.file[i];
-        r.segnalibri.push_back(
+        segnalibri.push_back(
             {documento.Pagine(),
              TitoloSegnalibro(l.scheda->valore(Campo::ETitolo), l.scheda->valore(Campo::CBTipo),
                               l.scheda->valore(Campo::ENomes))});
@@ -61,22 +74,9 @@ PdfComposto ComponiPdf(const OpzioniPdf& o, Avanzamento& avanzamento)
     avanzamento.mostra("schede", o.file.size(), o.file.size());
     r.schede = static_cast<std::size_t>(documento.Stampe());
     if (r.schede > 0)
-        r.dati = documento.Chiudi(
-            r.schede == 1 ? r.segnalibri.front().titolo : "Schede di documentazione", r.segnalibri);
+        documento.Chiudi(r.schede == 1 ? segnalibri.front().titolo : "Schede di documentazione",
+                         segnalibri);
     return r;
-}
-
-// Puts the PDF in place through the card layer's safe save: the old file stays whole unless
-// every byte was written, flushed and closed.
-int ScriviPdf(const std::string& uscita, std::string_view dati, std::ostream& err)
-{
-    try {
-        SalvaFileSicuro(uscita, dati);
-    } catch (const std::exception& e) {
-        err << uscita << ": " << e.what() << '\n';
-        return EsitoErrore;
-    }
-    return EsitoOk;
 }
 
 } // namespace
@@ -94,20 +94,33 @@ int ComandoPdf(const OpzioniPdf& o, std::ostream& err)
         }
     }
 
+    // The target is looked at before any card is read: one that may not be written is refused
+    // at once.
+    std::unique_ptr<ScritturaSicura> file;
+    try {
+        file = std::make_unique<ScritturaSicura>(o.uscita);
+    } catch (const std::exception& e) {
+        err << o.uscita << ": " << e.what() << '\n';
+        return EsitoErrore;
+    }
+    UscitaSuFile uscita(*file);
     Avanzamento avanzamento(err, o.avanzamento, "vd4 pdf");
     PdfComposto pdf;
     try {
-        pdf = ComponiPdf(o, avanzamento);
+        pdf = ComponiPdf(o, uscita, avanzamento);
+        if (pdf.schede > 0)
+            file->Conferma();
     } catch (const std::exception& e) {
+        // Unconfirmed, the target stays as it was.
         avanzamento.messaggio() << o.uscita << ": " << e.what() << '\n';
         return EsitoErrore;
     }
-    std::ostream& fine = avanzamento.messaggio();
     if (pdf.schede == 0) {
-        fine << "vd4 pdf: nessuna scheda valida, " << o.uscita << " non è stato scritto\n";
+        avanzamento.messaggio() << "vd4 pdf: nessuna scheda valida, " << o.uscita
+                                << " non è stato scritto\n";
         return Peggiore(pdf.esito, EsitoNonValido);
     }
-    return Peggiore(pdf.esito, ScriviPdf(o.uscita, pdf.dati, fine));
+    return pdf.esito;
 }
 
 } // namespace vendrisa::cli

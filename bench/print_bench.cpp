@@ -7,7 +7,7 @@
 #include "print/qt/superficie_qt.h"
 #include "print/stampa_memo.h"
 #include "print/stampa_scheda.h"
-#include "print/superficie_registrata.h"
+#include "superficie_registrata.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

@@ -3,8 +3,8 @@
 // is meant for is opened only once the whole print-out has been laid out, and then drawn on it
 // exactly as laid out.
 
+#include "evento_superficie.h"
 #include "superficie.h"
-#include "superficie_registrata.h"
 
 #include <string>
 #include <vector>

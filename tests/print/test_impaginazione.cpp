@@ -1,5 +1,5 @@
 #include "print/impaginazione.h"
-#include "print/superficie_registrata.h"
+#include "superficie_registrata.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "memo_letterale.h"
 
 #include "print/stampa_memo.h"
-#include "print/superficie_registrata.h"
+#include "superficie_registrata.h"
 
 #include <gtest/gtest.h>
 

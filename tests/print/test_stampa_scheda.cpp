@@ -1,7 +1,7 @@
 #include "scheda_di_prova.h"
 
 #include "print/stampa_scheda.h"
-#include "print/superficie_registrata.h"
+#include "superficie_registrata.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "print/impaginazione.h"
 #include "print/stampa_scheda.h"
 #include "print/superficie_differita.h"
-#include "print/superficie_registrata.h"
+#include "superficie_registrata.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,13 @@
 #pragma once
 // A page surface with fixed, simple metrics that records every call, so that layout tests can
-// assert exact texts, positions, fonts and pages.
+// assert exact texts, positions, fonts and pages. For the tests and benchmarks only.
 //
 // Metrics: each byte has an advance at 10 points (10 units unless changed), scaled linearly
 // with the font size (integer arithmetic on the sum); the text height is fixed whatever the
 // size. A TextOut of "" is recorded like any other call, though a real device draws nothing.
 
-#include "superficie.h"
+#include "print/evento_superficie.h"
+#include "print/superficie.h"
 
 #include <array>
 #include <string>
@@ -14,20 +15,6 @@
 
 namespace vendrisa
 {
-
-struct EventoSuperficie {
-    enum class Tipo { BeginDoc, NewPage, EndDoc, TextOut, MessageBox };
-    Tipo tipo = Tipo::TextOut;
-    int pagina = 0; // PageNumber when the call was made (after it for BeginDoc/NewPage)
-    // TextOut
-    int x = 0;
-    int y = 0;
-    std::string testo;  // TextOut text, or MessageBox text
-    std::string titolo; // MessageBox caption
-    std::string font;
-    int dimensione = 0;
-    StileCarattere stile = StileCarattere::Normale;
-};
 
 class SuperficieRegistrata : public SuperficiePagina
 {

@@ -30,14 +30,9 @@ std::ostream& Errore(std::ostream& out, std::ostream& err)
 
 int ComandoCheck(const std::vector<std::string>& file, std::ostream& out, std::ostream& err)
 {
-    int esito = EsitoOk;
-    for (const std::string& f : file) {
-        const LetturaScheda l = LeggiPerComando(f);
-        if (!l.avviso.empty()) {
-            Errore(out, err) << l.avviso << std::endl;
-        }
-        esito = Peggiore(esito, l.esito);
-        const std::string nome = NomePerRiga(f);
+    const auto errori = [&]() -> std::ostream& { return Errore(out, err); };
+    return PerOgniFile(file, errori, [&](std::size_t i, const LetturaScheda& l) {
+        const std::string nome = NomePerRiga(file[i]);
         if (l.esito == EsitoOk) {
             out << nome << ": ok\n";
         } else if (l.esito == EsitoNonValido) {
@@ -45,52 +40,31 @@ int ComandoCheck(const std::vector<std::string>& file, std::ostream& out, std::o
         } else {
             Errore(out, err) << nome << ": " << l.motivo << std::endl;
         }
-    }
-    return esito;
+    });
 }
 
 int ComandoJson(const std::vector<std::string>& file, std::ostream& out, std::ostream& err)
 {
-    int esito = EsitoOk;
-    for (const std::string& f : file) {
-        const LetturaScheda l = LeggiPerComando(f);
-        if (!l.avviso.empty()) {
-            Errore(out, err) << l.avviso << std::endl;
-        }
-        esito = Peggiore(esito, l.esito);
-        if (l.scheda) {
-            std::string riga = OggettoJson(f, *l.scheda);
-            riga += '\n';
-            out.write(riga.data(), static_cast<std::streamsize>(riga.size()));
-        } else {
-            Errore(out, err) << l.messaggio << std::endl;
-        }
-    }
-    return esito;
+    const auto errori = [&]() -> std::ostream& { return Errore(out, err); };
+    return PerOgniScheda(file, errori, [&](std::size_t i, const Scheda& s) {
+        std::string riga = OggettoJson(file[i], s);
+        riga += '\n';
+        out.write(riga.data(), static_cast<std::streamsize>(riga.size()));
+    });
 }
 
 int ComandoCsv(const std::vector<std::string>& file, std::ostream& out, std::ostream& err,
                const OpzioniCsv& opzioni)
 {
-    int esito = EsitoOk;
     if (opzioni.bom) {
         out << "\xEF\xBB\xBF";
     }
     out << IntestazioneCsv();
-    for (const std::string& f : file) {
-        const LetturaScheda l = LeggiPerComando(f);
-        if (!l.avviso.empty()) {
-            Errore(out, err) << l.avviso << std::endl;
-        }
-        esito = Peggiore(esito, l.esito);
-        if (l.scheda) {
-            const std::string record = RecordCsv(f, *l.scheda, opzioni.testo);
-            out.write(record.data(), static_cast<std::streamsize>(record.size()));
-        } else {
-            Errore(out, err) << l.messaggio << std::endl;
-        }
-    }
-    return esito;
+    const auto errori = [&]() -> std::ostream& { return Errore(out, err); };
+    return PerOgniScheda(file, errori, [&](std::size_t i, const Scheda& s) {
+        const std::string record = RecordCsv(file[i], s, opzioni.testo);
+        out.write(record.data(), static_cast<std::streamsize>(record.size()));
+    });
 }
 
 namespace

@@ -53,25 +53,23 @@ PdfComposto ComponiPdf(const OpzioniPdf& o, UscitaPdf& uscita, Avanzamento& avan
     });
     PdfComposto r;
     std::vector<SegnalibroPdf> segnalibri; // one per card, at its first page
-    for (std::size_t i = 0; i < o.file.size(); ++i) {
-        avanzamento.mostra("schede", i, o.file.size());
-        const LetturaScheda l = LeggiPerComando(o.file[i]);
-        if (!l.avviso.empty()) {
-            avanzamento.messaggio() << l.avviso << '\n';
-        }
-        r.esito = Peggiore(r.esito, l.esito);
+    const auto messaggi = [&]() -> std::ostream& { return avanzamento.messaggio(); };
+    // The progress is shown before each file is read: the next file's number once a card is
+    // done, the first before the loop.
+    avanzamento.mostra("schede", 0, o.file.size());
+    r.esito = PerOgniFile(o.file, messaggi, [&](std::size_t i, const LetturaScheda& l) {
         if (!l.scheda) {
             avanzamento.messaggio() << l.messaggio << '\n';
-            continue;
+        } else {
+            corrente = &o.file[i];
+            segnalibri.push_back(
+                {documento.Pagine(),
+                 TitoloSegnalibro(l.scheda->valore(Campo::ETitolo), l.scheda->valore(Campo::CBTipo),
+                                  l.scheda->valore(Campo::ENomes))});
+            documento.Aggiungi(SchedaDopoApertura(*l.scheda));
         }
-        corrente = &o.file[i];
-        segnalibri.push_back(
-            {documento.Pagine(),
-             TitoloSegnalibro(l.scheda->valore(Campo::ETitolo), l.scheda->valore(Campo::CBTipo),
-                              l.scheda->valore(Campo::ENomes))});
-        documento.Aggiungi(SchedaDopoApertura(*l.scheda));
-    }
-    avanzamento.mostra("schede", o.file.size(), o.file.size());
+        avanzamento.mostra("schede", i + 1, o.file.size());
+    });
     r.schede = static_cast<std::size_t>(documento.Stampe());
     if (r.schede > 0)
         documento.Chiudi(r.schede == 1 ? segnalibri.front().titolo : "Schede di documentazione",

@@ -132,17 +132,10 @@ int ComandoXlsx(const std::vector<std::string>& file, const std::string& uscita,
 
     int esito = EsitoOk;
     std::vector<std::array<std::string, NumeroCampi + 1>> righe;
-    for (const std::string& f : file) {
-        const LetturaScheda l = LeggiPerComando(f);
-        if (!l.avviso.empty()) {
-            err << l.avviso << '\n';
-        }
-        esito = Peggiore(esito, l.esito);
-        if (!l.scheda) {
-            err << l.messaggio << '\n';
-            continue;
-        }
-        auto riga = Riga(f, *l.scheda);
+    const auto messaggi = [&]() -> std::ostream& { return err; };
+    const int lettura = PerOgniScheda(file, messaggi, [&](std::size_t i, const Scheda& s) {
+        const std::string& f = file[i];
+        auto riga = Riga(f, s);
         // Measured as written, escapes included: libxlsxwriter counts them, and refuses more.
         std::size_t scritti = 0;
         const auto troppo = std::find_if(riga.begin(), riga.end(), [&](const std::string& c) {
@@ -162,10 +155,11 @@ int ComandoXlsx(const std::vector<std::string>& file, const std::string& uscita,
             }
             err << ", scheda saltata\n";
             esito = Peggiore(esito, EsitoNonValido);
-            continue;
+            return;
         }
         righe.push_back(std::move(riga));
-    }
+    });
+    esito = Peggiore(esito, lettura);
     if (righe.empty()) {
         err << "vd4 xlsx: nessuna scheda valida, " << uscita << " non è stato scritto\n";
         return Peggiore(esito, EsitoNonValido);

@@ -379,6 +379,14 @@ std::string SvuotaSito(int cartella, const std::string& mostra)
     return "";
 }
 
+// Locks a folder open as fd without waiting: false when another holds it. Where folders take
+// no lock (NFS makes flock a byte-range lock, which needs a descriptor open for writing) the
+// target's lock, which every run holds, is what keeps runs apart: true.
+bool BloccaCartella(int fd)
+{
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+}
+
 // The entry nome of padre, when it is still the folder open as cartella.
 void RimuoviCartellaVuota(int padre, const std::string& nome, int cartella,
                           const std::string& mostra)
@@ -496,7 +504,7 @@ void RimuoviCartelleRimaste(int padre, const std::string& uscita, const std::str
             continue;
         }
         Descrittore c = ApriCartella(padre, v);
-        if (!c || ::flock(c.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (!c || !BloccaCartella(c.get())) {
             continue; // a live run's
         }
         if (::fstat(c.get(), &sf) != 0 || sf.st_nlink == 0 || !StatoVoce(padre, v, sl) ||
@@ -672,8 +680,8 @@ public:
             }
             // Another run's cleaning may have caught it before the lock: it is gone or going.
             struct stat sf = {}, sl = {};
-            if (::flock(fd_.get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(fd_.get(), &sf) == 0 &&
-                sf.st_nlink > 0 && StatoVoce(padre, nome_, sl) && StessoFile(sf, sl)) {
+            if (BloccaCartella(fd_.get()) && ::fstat(fd_.get(), &sf) == 0 && sf.st_nlink > 0 &&
+                StatoVoce(padre, nome_, sl) && StessoFile(sf, sl)) {
                 break;
             }
             fd_.chiudi();
@@ -988,8 +996,8 @@ int ComandoSito(const OpzioniSito& o, std::ostream& err)
         nuova.completa(ora, ModoCartella(), uscita);
         if (ora.stato == StatoDestinazione::SitoPrecedente) {
             // Locked like the new folder, for the time it spends under a hidden name.
-            if (::flock(ora.fd.get(), LOCK_EX | LOCK_NB) != 0) {
-                throw ErroreSito{uscita + ": " + Messaggio(errno)};
+            if (!BloccaCartella(ora.fd.get())) {
+                throw ErroreSito{uscita + ": " + Messaggio(EWOULDBLOCK)};
             }
             // One atomic swap: the old site ends up under the new folder's hidden name.
             if (::renameat2(padre.get(), nuova.nome().c_str(), padre.get(), nome.c_str(),

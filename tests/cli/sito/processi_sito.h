@@ -30,6 +30,21 @@ namespace vendrisa::test
 
 constexpr uid_t Nessuno = 65534; // the usual "nobody", and its group
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VD4_SITO_CON_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VD4_SITO_CON_SANITIZER 1
+#endif
+#endif
+// The sanitizer build looks for memory errors, not for long runs: its sites have a quarter
+// of the cards, so that kills and races still land inside runs within the same time.
+#ifdef VD4_SITO_CON_SANITIZER
+constexpr int QuotaSchede = 4;
+#else
+constexpr int QuotaSchede = 1;
+#endif
+
 struct Esecuzione {
     int codice = -1; // exit code, or 128 + the signal
     std::string errore;
@@ -40,16 +55,17 @@ class Processo
 {
 public:
     // casa: HOME and the XDG folders; nuovoGruppo: the child leads a process group of its
-    // own, so that it can be killed with everything it started.
+    // own, so that it can be killed with everything it started; inPiu: more NAME=value.
     Processo(const std::vector<std::string>& argomenti, const std::string& casa,
-             bool nuovoGruppo = false)
+             bool nuovoGruppo = false, const std::vector<std::string>& inPiu = {})
     {
         std::signal(SIGPIPE, SIG_IGN);
         std::vector<std::string> ambiente;
-        const std::vector<std::string> sostituite = {
+        std::vector<std::string> sostituite = {
             "HOME=" + casa, "XDG_CONFIG_HOME=" + casa + "/config",
             "XDG_CACHE_HOME=" + casa + "/cache", "XDG_DATA_HOME=" + casa + "/data",
             "XDG_STATE_HOME=" + casa + "/state"};
+        sostituite.insert(sostituite.end(), inPiu.begin(), inPiu.end());
         for (char** e = environ; *e; ++e) {
             const std::string v = *e;
             bool sostituita = false;

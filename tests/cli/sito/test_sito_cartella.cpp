@@ -540,6 +540,35 @@ const CasoCartella kCartelle[] = {
 INSTANTIATE_TEST_SUITE_P(Casi, CartellaOstile, ::testing::ValuesIn(kCartelle),
                          [](const auto& i) { return std::string(i.param.nome); });
 
+// Where folders take no flock (NFS), the target's lock keeps runs apart: a run neither fails
+// nor leaves a killed run's folder behind.
+TEST(SitoSenzaBloccoDiCartelle, ComeSuNfs)
+{
+    if (!Programma("flock")) {
+        GTEST_SKIP() << "manca flock (util-linux): non si può vedere che il blocco manca";
+    }
+    std::vector<std::string> ambiente = {"LD_PRELOAD=" VD4_SENZA_FLOCK_DI_CARTELLE};
+    // The sanitizer build wants its runtime first of all libraries.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    ambiente.push_back("ASAN_OPTIONS=" + std::string(asan ? asan : "") +
+                       (asan && *asan ? ":" : "") + "verify_asan_link_order=0");
+    Ambiente a;
+    SitoVecchio(a);
+    CartellaDiPagine(a.accanto(".sito.vd4-sito-pagine"));
+    if (HasFatalFailure()) {
+        return;
+    }
+    Processo prova({"/bin/sh", "-c", "exec flock -n -x \"$0\" true", a.dove}, a.casa, false,
+                   ambiente);
+    ASSERT_NE(prova.attendi().codice, 0) << "flock su una cartella riesce: il blocco c'è";
+    Processo p(ComandoSito(a.sito, {a.nuova}), a.casa, false, ambiente);
+    const Esecuzione e = p.attendi();
+    EXPECT_EQ(e.codice, 0) << e.errore;
+    EXPECT_EQ(e.errore, "");
+    EXPECT_NE(LeggiFile(a.sito + "/index.html").find("Scheda nuova"), std::string::npos);
+    EXPECT_EQ(VociCon(a.dove, ".sito."), std::set<std::string>{});
+}
+
 const char* const Attesa = "è in scrittura da un altro vd4 sito, attendo che finisca";
 
 // A lock held as another run holds it: the run waits, says so, and then replaces the site;
@@ -573,11 +602,11 @@ TEST(SitoConcorrente, DueEsecuzioniSullaStessaCartellaSiAlternano)
 {
     Ambiente a;
     std::vector<std::string> alfa, beta;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 300 / QuotaSchede; ++i) {
         alfa.push_back(
             NuovaScheda(a.schede + "/a" + std::to_string(i) + ".vd4", "Alfa " + std::to_string(i)));
     }
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 200 / QuotaSchede; ++i) {
         beta.push_back(
             NuovaScheda(a.schede + "/b" + std::to_string(i) + ".vd4", "Beta " + std::to_string(i)));
     }

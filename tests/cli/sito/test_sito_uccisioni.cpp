@@ -73,7 +73,7 @@ TEST(SitoUccisioni, SigkillLasciaIlSitoVecchioONuovoENienteDiNascosto)
     for (int s = 0; s < 2; ++s) {
         const std::string c = t / ("schede" + std::to_string(s));
         ASSERT_EQ(::mkdir(c.c_str(), 0755), 0);
-        for (int i = 0; i < (s ? 250 : 400); ++i) {
+        for (int i = 0; i < (s ? 250 : 400) / QuotaSchede; ++i) {
             Scheda scheda;
             scheda.valore(Campo::ETitolo) = (s ? "Beta " : "Alfa ") + std::to_string(i);
             scheda.righe(Campo::MDescriz) = {std::string(2000, static_cast<char>('a' + i % 26))};

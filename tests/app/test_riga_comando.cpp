@@ -177,7 +177,8 @@ private slots:
             << "" << vuota << QStringList{} << QStringList{"File not found."};
         QTest::newRow("robustness: a folder")
             << "cartella"
-            << "" << vuota << QStringList{} << QStringList{"File access denied."};
+            << "" << vuota << QStringList{}
+            << QStringList{QString::fromUtf8("File access denied: \xC3\xA8 una cartella.")};
     }
     void aperturaDopoInformazioni()
     {

@@ -45,6 +45,7 @@ NON_COMANDI = {
     "duplicates": "a word in messages",
     "which": "a word in messages",
     "git": "scripts/controlli-extra.sh lists the files through git only inside a clone",
+    "bc": "a piece of a line in the bounded line reader's tests",
 }
 
 PERCORSO = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -148,13 +149,19 @@ TEST(UccisioniVd4, XlsxVecchioONuovo)
     std::printf("seme %u (VENDRISA_SEME=%u per ripetere gli stessi ritardi)\n", seme, seme);
     std::mt19937 caso(seme + 1);
     CartellaTemporanea t;
-    // Two sets of cards of different sizes, so that the two workbooks differ in length.
+    // Two sets of cards of different sizes, of letters that do not compress much, so that the
+    // two workbooks differ in length by far more than the few bytes their time stamps move
+    // the compressed length by.
     std::array<std::vector<std::string>, 2> schede;
+    std::mt19937 lettere(7);
     for (size_t v = 0; v < 2; ++v) {
         for (int i = 0; i < 300; ++i) {
             Scheda s;
             s.valore(Campo::ETitolo) = "Scheda " + std::to_string(i);
-            s.righe(Campo::MDescriz) = {std::string(v == 0 ? 1000 : 3000, 'a' + (i % 26))};
+            std::string testo(v == 0 ? 1000 : 3000, ' ');
+            for (char& c : testo)
+                c = static_cast<char>('a' + lettere() % 26);
+            s.righe(Campo::MDescriz) = {testo};
             schede[v].push_back(t / ("v" + std::to_string(v) + "-" + std::to_string(i) + ".vd4"));
             ScriviScheda(schede[v].back(), s);
         }
@@ -172,7 +179,9 @@ TEST(UccisioniVd4, XlsxVecchioONuovo)
         durata = std::max(durata, Durata(comando(v)));
         lunghezze[v] = LeggiFile(uscita).size();
     }
-    ASSERT_NE(lunghezze[0], lunghezze[1]);
+    ASSERT_GT(std::max(lunghezze[0], lunghezze[1]) - std::min(lunghezze[0], lunghezze[1]),
+              size_t{100000});
+    const auto vicino = [](size_t a, size_t b) { return (a > b ? a - b : b - a) < 256; };
     std::uniform_int_distribution<long long> ritardo(0, (durata * 3 / 2).count());
     int uccise = 0;
     for (int giro = 0; giro < 40; ++giro) {
@@ -181,7 +190,8 @@ TEST(UccisioniVd4, XlsxVecchioONuovo)
             UccidiDopo(comando(static_cast<size_t>(giro % 2)), Orologio::duration(ritardo(caso)));
         const std::string c = LeggiFile(uscita);
         ASSERT_TRUE(CartellaDiLavoroIntera(c)) << "torn workbook, " << c.size() << " bytes";
-        ASSERT_TRUE(c.size() == lunghezze[0] || c.size() == lunghezze[1]) << c.size();
+        ASSERT_TRUE(vicino(c.size(), lunghezze[0]) || vicino(c.size(), lunghezze[1]))
+            << c.size() << " bytes, neither " << lunghezze[0] << " nor " << lunghezze[1];
     }
     // The next run removes what the killed ones left beside the workbook.
     Durata(comando(0));

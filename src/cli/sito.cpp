@@ -846,7 +846,9 @@ private:
         const auto vale = [&](const std::string& nome) {
             return !soloPredefinita || nome == AclPredefinita;
         };
-        for (const auto& [nome, valore] : Attributi(fd_.get(), percorso_)) {
+        for (const auto& attributo : Attributi(fd_.get(), percorso_)) {
+            // Named, not a structured binding: a lambda may not capture one before C++20.
+            const std::string& nome = attributo.first;
             const bool tenuto = std::any_of(d.attributi.begin(), d.attributi.end(),
                                             [&](const auto& a) { return a.first == nome; });
             // An ACL inherited from the parent that the old folder did not have goes; the
@@ -855,7 +857,6 @@ private:
                 ::fremovexattr(fd_.get(), nome.c_str()) != 0 && errno != ENODATA) {
                 throw ErroreSito{percorso_ + ": " + nome + ": " + Messaggio(errno)};
             }
-            static_cast<void>(valore);
         }
         const auto attuali = Attributi(fd_.get(), percorso_);
         for (const auto& [nome, valore] : d.attributi) {

@@ -28,14 +28,15 @@ LetturaScheda LeggiPerComando(const std::string& file);
 
 // The loop of every command over its files: each is read in turn, the notice of a card put back
 // from its copy goes to messaggi() (a function giving the stream, so that a progress line or
-// the standard output can step aside first), and usa(i, lettura) gets every file, read or not.
+// the standard output can step aside first), and usa(i, lettura) gets every file, read or not
+// (the card may be moved out of it).
 // Returns the worst exit code of the reading.
 template <typename Messaggi, typename Usa>
 int PerOgniFile(const std::vector<std::string>& file, Messaggi&& messaggi, Usa&& usa)
 {
     int esito = EsitoOk;
     for (std::size_t i = 0; i < file.size(); ++i) {
-        const LetturaScheda l = LeggiPerComando(file[i]);
+        LetturaScheda l = LeggiPerComando(file[i]);
         if (!l.avviso.empty())
             messaggi() << l.avviso << std::endl;
         esito = Peggiore(esito, l.esito);
@@ -49,7 +50,7 @@ int PerOgniFile(const std::vector<std::string>& file, Messaggi&& messaggi, Usa&&
 template <typename Messaggi, typename Usa>
 int PerOgniScheda(const std::vector<std::string>& file, Messaggi&& messaggi, Usa&& usa)
 {
-    return PerOgniFile(file, messaggi, [&](std::size_t i, const LetturaScheda& l) {
+    return PerOgniFile(file, messaggi, [&](std::size_t i, LetturaScheda& l) {
         if (l.scheda)
             usa(i, *l.scheda);
         else

@@ -928,19 +928,15 @@ int ComandoSito(const OpzioniSito& o, std::ostream& err)
     Avanzamento avanzamento(err, o.avanzamento, "vd4 sito");
     int esito = EsitoOk;
     std::vector<SchedaSito> schede;
-    for (std::size_t i = 0; i < o.file.size(); ++i) {
-        avanzamento.mostra("lettura", i, o.file.size());
-        LetturaScheda l = LeggiPerComando(o.file[i]);
-        if (!l.avviso.empty()) {
-            avanzamento.messaggio() << l.avviso << '\n';
-        }
-        esito = Peggiore(esito, l.esito);
-        if (!l.scheda) {
+    const auto messaggi = [&]() -> std::ostream& { return avanzamento.messaggio(); };
+    avanzamento.mostra("lettura", 0, o.file.size());
+    esito = PerOgniFile(o.file, messaggi, [&](std::size_t i, LetturaScheda& l) {
+        if (l.scheda)
+            schede.push_back({std::move(*l.scheda), {}});
+        else
             avanzamento.messaggio() << l.messaggio << '\n';
-            continue;
-        }
-        schede.push_back({std::move(*l.scheda), {}});
-    }
+        avanzamento.mostra("lettura", i + 1, o.file.size());
+    });
     if (schede.empty()) {
         avanzamento.messaggio() << "vd4 sito: nessuna scheda valida, " << o.uscita
                                 << " non è stato scritto\n";

@@ -197,7 +197,18 @@ EsitoProgramma Vd4(const Ambiente& a, bool comeNessuno, std::vector<std::string>
     comando.push_back("/bin/sh");
     comando.push_back("-c");
     comando.push_back("exec \"$0\" \"$@\" <\"$VENDRISA_INGRESSO\" 2>&1");
-    comando.push_back(VENDRISA_VD4);
+    if (comeNessuno) {
+        // The other user may not reach the build folder (a clone in a private folder): a copy
+        // of vd4 beside the target, which the case's folder lets everyone reach.
+        const std::string copia = a.radice / "vd4";
+        if (::access(copia.c_str(), X_OK) != 0) {
+            ScriviFile(copia, LeggiFile(VENDRISA_VD4));
+            ::chmod(copia.c_str(), 0755);
+        }
+        comando.push_back(copia);
+    } else {
+        comando.push_back(VENDRISA_VD4);
+    }
     comando.insert(comando.end(), argomenti.begin(), argomenti.end());
     const std::string file = a.radice / "ingresso.json";
     ScriviFile(file, ingresso);

@@ -2,6 +2,7 @@
 // refused while it is read, in an address space too small to hold it whole, and the lines
 // after it still made into cards.
 #include "file_di_prova.h"
+#include "prove_lunghe.h"
 
 #include "card/file_sicuro.h"
 
@@ -30,14 +31,6 @@ namespace
 
 using test::CartellaTemporanea;
 using test::LeggiFile;
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VENDRISA_CON_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VENDRISA_CON_SANITIZER 1
-#endif
-#endif
 
 // Generous for a line held up to the bound (256 MiB, 384 MiB at the last growth, beside the
 // program's own 75 MB), too small for a line read whole (twice its size at a string's growth).

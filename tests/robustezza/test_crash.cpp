@@ -6,6 +6,7 @@
 #include "card/formato.h"
 #include "file_di_prova.h"
 #include "processo_figlio.h"
+#include "prove_lunghe.h"
 #include "schede_grandi.h"
 
 #include <gtest/gtest.h>
@@ -30,13 +31,6 @@ namespace
 {
 
 constexpr int NumeroUccisioni = 200;
-#if defined(__SANITIZE_ADDRESS__)
-#define VENDRISA_CON_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VENDRISA_CON_SANITIZER 1
-#endif
-#endif
 #ifdef VENDRISA_CON_SANITIZER
 // The sanitizer build looks for memory errors, not for long saves; smaller cards keep the
 // 200 kills within the time of the normal build.
@@ -45,13 +39,6 @@ constexpr size_t ByteMemo = 512u << 10;
 constexpr size_t ByteMemo = 2u << 20;
 #endif
 constexpr int OgniQuanteVd4 = 40; // run vd4 check on every 40th surviving file
-
-unsigned SemeDellaProva()
-{
-    if (const char* s = std::getenv("VENDRISA_SEME"))
-        return static_cast<unsigned>(std::strtoul(s, nullptr, 10));
-    return std::random_device{}();
-}
 
 template <class Insieme> Insieme Differenza(const Insieme& a, const Insieme& b)
 {

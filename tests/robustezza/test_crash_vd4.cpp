@@ -6,6 +6,7 @@
 #include "card/formato.h"
 #include "file_di_prova.h"
 #include "processo_figlio.h"
+#include "prove_lunghe.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,6 @@ namespace
 {
 
 using Orologio = std::chrono::steady_clock;
-
-unsigned SemeDellaProva()
-{
-    if (const char* s = std::getenv("VENDRISA_SEME"))
-        return static_cast<unsigned>(std::strtoul(s, nullptr, 10));
-    return std::random_device{}();
-}
 
 // vd4 with its standard input from a file; exec, so that the kill reaches vd4 itself.
 std::vector<std::string> Vd4DaFile(const std::string& ingresso, std::vector<std::string> argomenti)

@@ -4,6 +4,7 @@
 // snapshot of a folder tree, to tell "nothing changed" from "something did".
 
 #include "file_di_prova.h"
+#include "prove_lunghe.h"
 
 #include <cerrno>
 #include <chrono>
@@ -30,16 +31,9 @@ namespace vendrisa::test
 
 constexpr uid_t Nessuno = 65534; // the usual "nobody", and its group
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VD4_SITO_CON_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VD4_SITO_CON_SANITIZER 1
-#endif
-#endif
 // The sanitizer build looks for memory errors, not for long runs: its sites have a quarter
 // of the cards, so that kills and races still land inside runs within the same time.
-#ifdef VD4_SITO_CON_SANITIZER
+#ifdef VENDRISA_CON_SANITIZER
 constexpr int QuotaSchede = 4;
 #else
 constexpr int QuotaSchede = 1;

@@ -6,6 +6,7 @@
 #include "card/formato.h"
 #include "file_di_prova.h"
 #include "processi_sito.h"
+#include "prove_lunghe.h"
 
 #include <gtest/gtest.h>
 
@@ -30,14 +31,6 @@ using namespace vendrisa::test;
 using Orologio = std::chrono::steady_clock;
 
 constexpr int NumeroUccisioni = 50;
-
-unsigned SemeDellaProva()
-{
-    if (const char* s = std::getenv("VENDRISA_SEME")) {
-        return static_cast<unsigned>(std::strtoul(s, nullptr, 10));
-    }
-    return std::random_device{}();
-}
 
 // Kills the loop's whole process group and reaps all of it: the run it was in, orphaned
 // when the shell dies, comes to this process, which reaps orphans.

@@ -7,7 +7,6 @@
 #include "tmainform.h"
 
 #include <QFile>
-#include <QLocale>
 #include <QRandomGenerator>
 
 #include <dirent.h>
@@ -204,6 +203,16 @@ QString NomeDellaCopia(int cartella, const std::string& base)
     return QString::fromUtf8(letto.dati.data(), static_cast<qsizetype>(letto.dati.size()));
 }
 
+// A count as Italian text writes it, thousands after a dot ("9.999"). By hand: Qt's Italian
+// locale groups four digits in one version and not in the next.
+QString Conteggio(size_t n)
+{
+    QString cifre = QString::number(static_cast<qulonglong>(n));
+    for (qsizetype i = cifre.size() - 3; i > 0; i -= 3)
+        cifre.insert(i, QLatin1Char('.'));
+    return cifre;
+}
+
 QString Domanda(const QString& nome, size_t piuVecchie)
 {
     QString d =
@@ -218,7 +227,7 @@ QString Domanda(const QString& nome, size_t piuVecchie)
     else if (piuVecchie > 1)
         d += QStringLiteral(" Ci sono anche altre %1 copie di recupero più vecchie: con Sì "
                             "restano per il prossimo avvio, con No si eliminano tutte.")
-                 .arg(QLocale(QLocale::Italian).toString(static_cast<qulonglong>(piuVecchie)));
+                 .arg(Conteggio(piuVecchie));
     return d;
 }
 

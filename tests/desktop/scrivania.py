@@ -419,10 +419,12 @@ class Editor:
         self.con_informazioni = [w.name for w in self.finestre()]
         self.principale = None
         # Enter reaches the box only once it holds the keyboard, which the window manager
-        # gives it some time after it shows: on a busy machine, later.
+        # gives it some time after it shows: on a busy machine, later; the first window of a
+        # new session (the window manager's own start, the fonts) later still.
         if self.con_wm:
             richiedi(lambda: "finestra_attiva" in stati(informazioni),
-                     "the about box showed but never became the active window")
+                     "the about box showed but never became the active window",
+                     scadenza=3 * ATTESA)
         tasto("Return")
         if titolo is None:
             return

@@ -19,6 +19,7 @@
 #include <new>
 #include <random>
 #include <stdexcept>
+#include <utility>
 
 namespace vendrisa
 {
@@ -823,6 +824,7 @@ struct Temporaneo {
     Descrittore fd;
     Descrittore blocco; // the lock, kept past the writing descriptor until the rename
     gid_t gruppo = 0;   // the one the new file got
+    dev_t dispositivo = 0;
     size_t scritti = 0;
 
     // Whatever failed, even an allocation, the temporary file goes.
@@ -873,6 +875,7 @@ void creaTemporaneo(Temporaneo& t, const std::string& destinazione, bool esiste,
         break;
     }
     t.gruppo = sf.st_gid;
+    t.dispositivo = sf.st_dev;
 }
 
 void scriviNelTemporaneo(Temporaneo& t, std::string_view dati)
@@ -1004,6 +1007,22 @@ std::string rileggiTemporaneo(OperazioniFile& op, const std::string& percorso, s
     if (oltre)
         lanciaTroppoGrande(LimiteFile);
     return dati;
+}
+
+// Gives the written temporary the target's name; where an attribute of the old file cannot be
+// given to it (known only once written), the old file is written in place with its bytes
+// instead. True when renamed.
+bool metteAlPosto(OperazioniFile& op, Temporaneo& t, const Bersaglio& b, bool soloSeLibero,
+                  bool sincronizza)
+{
+    if (preparaSostituto(t, b.destinazione, b.esiste ? &b.st : nullptr, sincronizza)) {
+        rinominaSostituto(t, b.destinazione, !soloSeLibero, sincronizza);
+        return true;
+    }
+    const std::string dati = rileggiTemporaneo(op, t.percorso, t.scritti);
+    t.abbandona();
+    salvaSulPosto(op, b.destinazione, dati);
+    return false;
 }
 
 std::string salva(OperazioniFile& op, const std::string& nomeFile, std::string_view dati)
@@ -1175,17 +1194,10 @@ std::string ScritturaSicura::Conferma()
     Bersaglio& b = s_->bersaglio;
     Temporaneo& t = s_->temporaneo;
     try {
-        if (!b.sulPosto) {
-            if (preparaSostituto(t, b.destinazione, b.esiste ? &b.st : nullptr, true)) {
-                rinominaSostituto(t, b.destinazione, true, true);
-                rimuoviTemporaneiRimasti(op, t.cartella, t.prefisso, kMarcaSalvataggio);
-                return b.avviso;
-            }
-            // An attribute the replacement cannot carry: the old file is written in place.
-            s_->memoria = rileggiTemporaneo(op, t.percorso, t.scritti);
-            t.abbandona();
-        }
-        salvaSulPosto(op, b.destinazione, s_->memoria);
+        if (b.sulPosto)
+            salvaSulPosto(op, b.destinazione, s_->memoria);
+        else if (metteAlPosto(op, t, b, false, true))
+            rimuoviTemporaneiRimasti(op, t.cartella, t.prefisso, kMarcaSalvataggio);
         return b.avviso;
     } catch (const std::bad_alloc&) {
         t.abbandona();
@@ -1264,30 +1276,25 @@ bool LottoDiScritture::Aggiungi(const std::string& nome, std::string_view dati, 
 std::vector<std::exception_ptr> LottoDiScritture::Conferma()
 {
     std::vector<std::exception_ptr> esiti(voci_.size());
-    // One flush of the file system for every temporary: afterwards each rename gives a whole
-    // file its name, and a kill between two renames leaves each target old or new.
-    int errore = 0;
-    if (!voci_.empty())
-        errore = op_.sincronizzaFileSystem(voci_.front()->temporaneo.fd.get());
+    // One flush of each file system holding temporaries (a target reached through a link may
+    // be on another): afterwards each rename gives a whole file its name, and a kill between
+    // two renames leaves each target old or new.
+    std::vector<std::pair<dev_t, int>> flussi; // device, errno of its flush
+    for (const auto& v : voci_) {
+        const dev_t d = v->temporaneo.dispositivo;
+        if (std::none_of(flussi.begin(), flussi.end(), [&](const auto& f) { return f.first == d; }))
+            flussi.emplace_back(d, op_.sincronizzaFileSystem(v->temporaneo.fd.get()));
+    }
     std::vector<std::string> cartelle;
     for (size_t i = 0; i < voci_.size(); ++i) {
         Voce& v = *voci_[i];
         try {
-            if (errore)
-                lancia(errore);
-            const Bersaglio& b = v.bersaglio;
-            if (!preparaSostituto(v.temporaneo, b.destinazione, b.esiste ? &b.st : nullptr,
-                                  false)) {
-                // An attribute the replacement cannot carry: in place, on its own.
-                const std::string dati =
-                    rileggiTemporaneo(op_, v.temporaneo.percorso, v.temporaneo.scritti);
-                v.temporaneo.abbandona();
-                salvaSulPosto(op_, b.destinazione, dati);
-                continue;
-            }
-            rinominaSostituto(v.temporaneo, b.destinazione, v.sostituisci, false);
-            if (std::find(cartelle.begin(), cartelle.end(), v.temporaneo.cartella) ==
-                cartelle.end())
+            for (const auto& [d, e] : flussi)
+                if (d == v.temporaneo.dispositivo && e)
+                    lancia(e);
+            if (metteAlPosto(op_, v.temporaneo, v.bersaglio, !v.sostituisci, false) &&
+                std::find(cartelle.begin(), cartelle.end(), v.temporaneo.cartella) ==
+                    cartelle.end())
                 cartelle.push_back(v.temporaneo.cartella);
         } catch (const std::bad_alloc&) {
             v.temporaneo.abbandona();

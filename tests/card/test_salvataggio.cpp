@@ -579,14 +579,13 @@ TEST_F(Salvataggio, WritingByPieces)
     }
     EXPECT_EQ(test::LeggiFile(altro), "sul posto");
     ::unlink(altro.c_str());
+    // Nobody may write it: refused, for root too.
     ASSERT_EQ(::chmod(scheda_.c_str(), 0444), 0);
-    if (::geteuid() == 0 || ::access(scheda_.c_str(), W_OK) != 0) {
-        try {
-            ScritturaSicura w(scheda_);
-            ADD_FAILURE() << "a read-only target was accepted";
-        } catch (const ErroreIO& e) {
-            EXPECT_STREQ(e.what(), "File access denied");
-        }
+    try {
+        ScritturaSicura w(scheda_);
+        ADD_FAILURE() << "a read-only target was accepted";
+    } catch (const ErroreIO& e) {
+        EXPECT_STREQ(e.what(), "File access denied");
     }
     ::chmod(scheda_.c_str(), 0644);
     soloFileAttesi();

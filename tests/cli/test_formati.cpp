@@ -1,4 +1,6 @@
 // The JSON and CSV writers and the strict JSON reader.
+#include "supporto.h"
+
 #include "cli/csv_scrittura.h"
 #include "cli/json_lettura.h"
 #include "cli/json_scrittura.h"
@@ -15,16 +17,7 @@ namespace vendrisa::cli
 namespace
 {
 
-// A case's name as GoogleTest takes it: letters and digits, '_' for the rest.
-std::string NomeDiProva(std::string nome)
-{
-    for (char& c : nome) {
-        if (!isalnum(static_cast<unsigned char>(c))) {
-            c = '_';
-        }
-    }
-    return nome;
-}
+using test::NomeDiProva;
 
 struct Caso {
     const char* nome;

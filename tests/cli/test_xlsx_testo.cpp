@@ -1,5 +1,7 @@
 // The text of a spreadsheet cell: the characters XML cannot carry as _xHHHH_, a literal
 // _xHHHH_ kept as letters, nothing dropped.
+#include "supporto.h"
+
 #include "cli/xlsx_testo.h"
 
 #include "card/cp1252.h"
@@ -65,15 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"chiuso da un controllo", "_x1234\x01", "_x005F_x1234_x0001_"},
         Caso{"chiuso da un non carattere", "_x1234\xEF\xBF\xBE", "_x005F_x1234_xFFFE_"},
         Caso{"non chiuso dal tab", "_x1234\t", "_x1234\t"}),
-    [](const auto& info) {
-        std::string nome = info.param.nome;
-        for (char& c : nome) {
-            if (!isalnum(static_cast<unsigned char>(c))) {
-                c = '_';
-            }
-        }
-        return nome;
-    });
+    [](const auto& info) { return test::NomeDiProva(info.param.nome); });
 
 // A reader of the workbook's strings: every _xHHHH_, from the left, is the character U+HHHH.
 std::string Decodifica(const std::string& t)

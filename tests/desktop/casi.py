@@ -1129,19 +1129,25 @@ def sotto_parola(ed, campo, inizio, fine):
     return pixel_rossi(x, y + h // 2, w, h // 2 + 4), (x, y, w, h)
 
 
-def caso_ortografia_menu(ed):
-    """A misspelt word typed into a memo is underlined in red (read from the screen: the
-    underline is drawn, not a property of the text a screen reader gets), and the first
-    suggestion of its context menu, chosen by keyboard, corrects it."""
-    if not dizionario_italiano():
-        raise Saltato("nessun dizionario italiano di Hunspell (pacchetto hunspell-it)")
+def scrivi_parola_sbagliata(ed):
+    """Types "Una esperienzza " into the description (the misspelt word at 4-15), then moves
+    the pointer off the word, so that no tooltip covers its underline."""
     ed.vai_a_pagina("2.1 Descrizione generale")
     ed.entra("MDescriz")
     scrivi("Una esperienzza ")
     richiedi(lambda: ed.testo_campo("MDescriz") == "Una esperienzza ",
              "typing into the description showed %r" % ed.testo_campo("MDescriz"))
     mx, my, mw, mh = s.estensione(ed.campi["MDescriz"])
-    s.muovi(mx + mw - 5, my + mh - 5)  # the pointer off the word
+    s.muovi(mx + mw - 5, my + mh - 5)
+
+
+def caso_ortografia_menu(ed):
+    """A misspelt word typed into a memo is underlined in red (read from the screen: the
+    underline is drawn, not a property of the text a screen reader gets), and the first
+    suggestion of its context menu, chosen by keyboard, corrects it."""
+    if not dizionario_italiano():
+        raise Saltato("nessun dizionario italiano di Hunspell (pacchetto hunspell-it)")
+    scrivi_parola_sbagliata(ed)
     rosso = attendi(lambda: sotto_parola(ed, "MDescriz", 4, 15)[0] > 5 and
                     sotto_parola(ed, "MDescriz", 4, 15), 3)
     if not rosso:
@@ -1397,13 +1403,7 @@ def caso_dizionario_fifo(ed):
     typed into a memo is underlined), the FIFO stays, and the program ends when closed."""
     if not dizionario_italiano():
         raise Saltato("nessun dizionario italiano di Hunspell (pacchetto hunspell-it)")
-    ed.vai_a_pagina("2.1 Descrizione generale")
-    ed.entra("MDescriz")
-    scrivi("Una esperienzza ")
-    richiedi(lambda: ed.testo_campo("MDescriz") == "Una esperienzza ",
-             "typing into the description showed %r" % ed.testo_campo("MDescriz"))
-    mx, my, mw, mh = s.estensione(ed.campi["MDescriz"])
-    s.muovi(mx + mw - 5, my + mh - 5)
+    scrivi_parola_sbagliata(ed)
     if not attendi(lambda: sotto_parola(ed, "MDescriz", 4, 15)[0] > 5, 5):
         raise Fallito("with a FIFO as the personal dictionary the misspelt \"esperienzza\" was "
                       "never underlined: the spell check did not load")

@@ -1,6 +1,7 @@
 #include "file_di_stato.h"
 
 #include "errore_io.h"
+#include "file_sicuro.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -150,13 +151,10 @@ std::string FileDiStato::descrizione(size_t limite) const
         case S_IFLNK:
             return "\xC3\xA8 un collegamento simbolico, non un file";
         case S_IFIFO:
-            return "non \xC3\xA8 un file regolare ma una FIFO";
         case S_IFCHR:
-            return "non \xC3\xA8 un file regolare ma un dispositivo a caratteri";
         case S_IFBLK:
-            return "non \xC3\xA8 un file regolare ma un dispositivo a blocchi";
         case S_IFSOCK:
-            return "non \xC3\xA8 un file regolare ma un socket";
+            return std::string("non \xC3\xA8 un file regolare ma ") + TipoNonRegolare(tipo);
         default:
             return "non \xC3\xA8 un file regolare";
         }

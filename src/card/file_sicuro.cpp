@@ -353,19 +353,6 @@ template <typename F> int senzaInterruzioni(F f)
     return e;
 }
 
-const char* tipoDi(mode_t m)
-{
-    if (S_ISFIFO(m))
-        return "una FIFO";
-    if (S_ISCHR(m))
-        return "un dispositivo a caratteri";
-    if (S_ISBLK(m))
-        return "un dispositivo a blocchi";
-    if (S_ISSOCK(m))
-        return "un socket";
-    return "un file speciale";
-}
-
 // Writing to or reading from anything but a regular file would empty a device, block on a
 // FIFO or read without end.
 [[noreturn]] void lanciaNonRegolare(mode_t m)
@@ -373,7 +360,7 @@ const char* tipoDi(mode_t m)
     if (S_ISDIR(m))
         lancia(EISDIR);
     throw ErroreIO(5, std::string("File access denied: non \xC3\xA8 un file regolare ma ") +
-                          tipoDi(m));
+                          TipoNonRegolare(m));
 }
 
 [[noreturn]] void lanciaTroppoGrande(size_t limite)
@@ -1076,6 +1063,19 @@ std::string leggi(OperazioniFile& op, const std::string& nomeFile, size_t limite
 }
 
 } // namespace
+
+const char* TipoNonRegolare(mode_t m)
+{
+    if (S_ISFIFO(m))
+        return "una FIFO";
+    if (S_ISCHR(m))
+        return "un dispositivo a caratteri";
+    if (S_ISBLK(m))
+        return "un dispositivo a blocchi";
+    if (S_ISSOCK(m))
+        return "un socket";
+    return "un file speciale";
+}
 
 const char* const AvvisoRipristino =
     "Un salvataggio di questo file era stato interrotto a met\xC3\xA0: \xC3\xA8 stato "

@@ -219,6 +219,10 @@ std::string CartellaCopie();
 // "" otherwise. Throws ErroreIO.
 std::string RecuperaCopiaRimasta(OperazioniFile& op, const std::string& nomeFile);
 
+// What a file that is not a regular one is, as the messages say it: "una FIFO", "un
+// dispositivo a caratteri", "un dispositivo a blocchi", "un socket", "un file speciale".
+const char* TipoNonRegolare(mode_t m);
+
 // The notice RecuperaCopiaRimasta returns.
 extern const char* const AvvisoRipristino;
 

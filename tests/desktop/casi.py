@@ -1449,6 +1449,10 @@ def caso_diecimila_copie(ed):
 
 # (name, group, with a window manager, run)
 CASI = []
+# group -> the desktop its cases run on, made as sessione(con_wm) is; a group not named here
+# runs on the suite's own Xvfb with openbox. A factory that cannot start its compositor or
+# window manager raises Saltato, and the group is skipped with that message.
+SESSIONI = {}
 
 
 def riga(nome, gruppo, corsa, con_wm=True, avvio=None):
@@ -1527,6 +1531,19 @@ riga("spelling: a card with misspelt words opens unchanged", "ortografia", caso_
      avvio=avvio_scheda_errori)
 
 
+# The groups kept in modules of their own (casi_*.py): each module's registra(casi) adds its
+# rows through casi.riga and its desktops to casi.SESSIONI.
+def _moduli_di_casi():
+    import importlib
+    qui = os.path.dirname(os.path.abspath(__file__))
+    for nome in sorted(os.listdir(qui)):
+        if nome.startswith("casi_") and nome.endswith(".py"):
+            importlib.import_module(nome[:-3]).registra(sys.modules[__name__])
+
+
+_moduli_di_casi()
+
+
 # ----------------------------------------------------------------------------- running
 
 
@@ -1552,7 +1569,11 @@ def main():
         print("no case in group %s" % ARGOMENTI.gruppo)
         return 1
     con_wm = casi[0][2]
-    sessione = s.Sessione(con_wm)
+    try:
+        sessione = SESSIONI.get(ARGOMENTI.gruppo, s.Sessione)(con_wm)
+    except (Saltato, s.WmAssente) as e:
+        print("SALTATO: %s" % e)
+        return 0
     falliti = []
     inizio = time.monotonic()
     try:

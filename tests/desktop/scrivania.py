@@ -41,18 +41,29 @@ def richiedi(condizione, frase, scadenza=ATTESA):
     return valore
 
 
+class WmAssente(Exception):
+    """The window manager asked for is not installed or did not start."""
+
+
 class Sessione:
     """Xvfb started with -displayfd, a session bus, the accessibility bus with accessibility
-    switched on as a desktop's settings do, and openbox when asked."""
+    switched on as a desktop's settings do, and a window manager when asked: openbox, or
+    another EWMH one named by wm (icewm, xfwm4). schermo is Xvfb's screen, "WxHxD"."""
 
-    def __init__(self, con_wm):
+    def __init__(self, con_wm, schermo="1280x1024x24", wm="openbox"):
         self.cartella = tempfile.mkdtemp(prefix="vendrisa-desktop-")
         self.processi = []
         self.con_wm = con_wm
-        self._avvia_x()
-        self._avvia_bus()
-        if con_wm:
-            self._avvia_wm()
+        self.schermo = tuple(int(n) for n in schermo.split("x")[:2])
+        self.wm = wm if con_wm else None
+        try:
+            self._avvia_x(schermo)
+            self._avvia_bus()
+            if con_wm:
+                self._avvia_wm(wm)
+        except BaseException:
+            self.chiudi()
+            raise
 
     def _avvia(self, argomenti, **opzioni):
         opzioni.setdefault("stdout", subprocess.DEVNULL)
@@ -61,9 +72,9 @@ class Sessione:
         self.processi.append(p)
         return p
 
-    def _avvia_x(self):
+    def _avvia_x(self, schermo):
         lettura, scrittura = os.pipe()
-        self._avvia(["Xvfb", "-displayfd", str(scrittura), "-screen", "0", "1280x1024x24",
+        self._avvia(["Xvfb", "-displayfd", str(scrittura), "-screen", "0", schermo,
                      "-nolisten", "tcp", "-noreset"], pass_fds=(scrittura,))
         os.close(scrittura)
         numero = b""
@@ -117,15 +128,24 @@ class Sessione:
         if not proprieta("Set", "variant:boolean:true"):
             raise RuntimeError("accessibilita' non attivabile")
 
-    def _avvia_wm(self):
+    def _avvia_wm(self, wm):
         from Xlib import display as xdisplay
-        self._avvia(["openbox", "--sm-disable"])
+        comandi = {"openbox": ["openbox", "--sm-disable"], "icewm": ["icewm"],
+                   "xfwm4": ["xfwm4", "--compositor=off", "--sm-client-disable"]}
+        if not shutil.which(comandi[wm][0]):
+            if wm == "openbox":
+                raise RuntimeError("openbox non installato")
+            raise WmAssente("%s non installato" % wm)
+        self._avvia(comandi[wm])
         d = xdisplay.Display()
         atomo = d.intern_atom("_NET_SUPPORTING_WM_CHECK")
         radice = d.screen().root
-        if not attendi(lambda: radice.get_full_property(atomo, 0)):
-            raise RuntimeError("openbox non parte")
+        partito = attendi(lambda: radice.get_full_property(atomo, 0))
         d.close()
+        if not partito:
+            if wm == "openbox":
+                raise RuntimeError("openbox non parte")
+            raise WmAssente("%s non parte" % wm)
 
     def chiudi(self):
         for p in reversed(self.processi):

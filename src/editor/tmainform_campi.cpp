@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <stdexcept>
 
 namespace vendrisa
@@ -29,6 +30,22 @@ namespace vendrisa
 
 namespace
 {
+
+// f runs when the text the signal brings differs from the one last seen. A keystroke or a
+// paste the field refuses whole still comes with a change signal carrying the old text, and
+// that is no change of the card.
+template <typename Widget>
+void CollegaSeCambia(Widget* w, void (Widget::*segnale)(const QString&), const QString& iniziale,
+                     QObject* contesto, const std::function<void()>& f)
+{
+    auto ultimo = std::make_shared<QString>(iniziale);
+    QObject::connect(w, segnale, contesto, [ultimo, f](const QString& testo) {
+        if (testo == *ultimo)
+            return;
+        *ultimo = testo;
+        f();
+    });
+}
 
 std::string Byte(const QString& testo)
 {
@@ -129,7 +146,8 @@ const TMainForm::Adattatore& TMainForm::adattatore(TipoCampo tipo)
         },
         [](QWidget* w) { static_cast<QLineEdit*>(w)->setText(QString()); },
         [](QWidget* w, QObject* contesto, const std::function<void()>& f) {
-            connect(static_cast<QLineEdit*>(w), &QLineEdit::textChanged, contesto, f);
+            auto* e = static_cast<QLineEdit*>(w);
+            CollegaSeCambia(e, &QLineEdit::textChanged, e->text(), contesto, f);
         },
         [](TMainForm& f, QWidget* w, const VoceCatalogo&) { sentinella(f, w); },
         [](TMainForm& f, QWidget* w, const VoceCatalogo& voce) {
@@ -181,7 +199,8 @@ const TMainForm::Adattatore& TMainForm::adattatore(TipoCampo tipo)
         },
         [](QWidget* w) { static_cast<QComboBox*>(w)->setEditText(QString()); },
         [](QWidget* w, QObject* contesto, const std::function<void()>& f) {
-            connect(static_cast<QComboBox*>(w), &QComboBox::editTextChanged, contesto, f);
+            auto* c = static_cast<QComboBox*>(w);
+            CollegaSeCambia(c, &QComboBox::editTextChanged, c->currentText(), contesto, f);
         },
         [](TMainForm&, QWidget*, const VoceCatalogo&) {},
         [](TMainForm& f, QWidget* w, const VoceCatalogo& voce) {

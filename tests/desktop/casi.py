@@ -790,6 +790,19 @@ def caso_segnalazione(quale):
             if not attendi(lambda: STATUS_NON_MEMORIZZABILE in ed.status1.name):
                 raise Fallito("the typed arrow vanished without a word: the status line read %r"
                               % ed.status1.name)
+        elif quale == "refused-leaves-unchanged":
+            for campo in ("ENomes", "EIndirizzo"):
+                for carattere in ("\u2192", "\U0001F600"):
+                    ed.entra(campo)
+                    scrivi(carattere)
+                    richiedi(lambda: STATUS_NON_MEMORIZZABILE in ed.status1.name,
+                             "typing %r into %s showed no refusal" % (carattere, chiamato(campo)))
+                    if ed.testo_campo(campo) != "":
+                        raise Fallito("%s took %r" % (chiamato(campo), ed.testo_campo(campo)))
+                    if attendi(ed.modificato, scadenza=0.5):
+                        raise Fallito("%r refused in %s left the card as it was, yet \"MOD\" "
+                                      "lit up" % (carattere, chiamato(campo)))
+            esci(ed, "after the refused characters")
     return corsa
 
 
@@ -1499,7 +1512,8 @@ for comando in ("open", "ctrl-s-saves", "save-as-no-extension", "save-as-overwri
     riga("file dialog: " + comando, "file", caso_file(comando))
 for via in ("tabs", "ctrl-tab", "toolbar", "toolbar-from-memo"):
     riga("pages by " + via, "file", caso_pagine(via))
-for quale in ("toolbar-names", "combo-keeps-label", "typed-arrow-said"):
+for quale in ("toolbar-names", "combo-keeps-label", "typed-arrow-said",
+              "refused-leaves-unchanged"):
     riga("what the user is told: " + quale, "file", caso_segnalazione(quale))
 for azione in ("first-click-enables", "menus-mouse", "menus-alt", "esci-changed"):
     riga("no window manager: " + azione, "senza-wm", caso_senza_wm(azione), con_wm=False)

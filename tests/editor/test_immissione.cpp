@@ -119,6 +119,8 @@ private slots:
     void campoMascherato();
     void memo_data();
     void memo();
+    void rifiutoNonModifica_data();
+    void rifiutoNonModifica();
     void avvisoFinoAlProssimoSuggerimento();
     void avvisoResisteAMenuESuggerimenti();
     void indicatoreDelMemoDopoLAvviso();
@@ -303,6 +305,56 @@ void TestImmissione::memo()
     QCOMPARE(w.f.Status1->text(), avviso ? kAvviso : QString());
     const ValoreNonScrivibile v = ControllaScrivibile(w.f.schedaCorrente());
     QVERIFY2(!v.presente, v.descrizione().c_str());
+}
+
+void TestImmissione::rifiutoNonModifica_data()
+{
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("modo");
+    QTest::addColumn<QString>("testo");
+    const QString freccia = QString::fromUtf8("\u2192");
+    const QString emoji = QString::fromUtf8("\U0001F600");
+    for (const char* campo : {"ENomes", "EIndirizzo", "CBTipo", "CBDisciplina3"}) {
+        QTest::addRow("%s, typed arrow", campo) << campo << "typed" << freccia;
+        QTest::addRow("%s, typed emoji", campo) << campo << "typed" << emoji;
+        QTest::addRow("%s, pasted refusals only", campo)
+            << campo << "Ctrl+V" << QString::fromUtf8("\u2265\u2265");
+    }
+    QTest::addRow("MEProv, typed arrow") << "MEProv"
+                                         << "typed" << freccia;
+    QTest::addRow("MHardware, typed emoji") << "MHardware"
+                                            << "typed" << emoji;
+}
+
+// A character the card cannot store is refused with the warning; the text stays as it was,
+// and so does the card: no "MOD", nothing to save on leaving.
+void TestImmissione::rifiutoNonModifica()
+{
+    QFETCH(QString, campo);
+    QFETCH(QString, modo);
+    QFETCH(QString, testo);
+    Finestra w;
+    QVERIFY(w.mostra());
+    QWidget* c = w.f.findChild<QWidget*>(campo);
+    QVERIFY(c);
+    QLineEdit* le = lineaDi(c);
+    QWidget* bersaglio = le ? static_cast<QWidget*>(le) : c;
+    QVERIFY(w.entra(bersaglio));
+    const Scheda prima = w.f.schedaCorrente();
+    if (modo == "typed") {
+        digita(bersaglio, testo);
+    } else {
+        QVERIFY(le);
+        QVERIFY(arriva(le, modo, testo));
+    }
+    QCOMPARE(w.f.Status1->text(), kAvviso);
+    QVERIFY(w.f.schedaCorrente() == prima);
+    QVERIFY(!w.f.documento().Modificato());
+    QCOMPARE(w.f.Status3->text(), QString());
+    // A real change after the refusal marks the card as ever.
+    QTest::keyClicks(bersaglio, QStringLiteral("b"));
+    QVERIFY(w.f.documento().Modificato());
+    QCOMPARE(w.f.Status3->text(), QStringLiteral("MOD"));
 }
 
 // The warning takes the status line until the hint there changes; each refusal shows it again.

@@ -4,8 +4,10 @@
 #include "tapplication.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -141,17 +143,40 @@ void DialoghiQt::ConfiguraDialogoStampa(QPrintDialog& dialogo, const QString& fi
         w->installEventFilter(new SempreNascosto(w));
     }
     // Qt offers print.pdf in the home folder; a file chosen before stays as it is.
-    if (!fileSuggerito.isEmpty() && dialogo.printer()->outputFileName().isEmpty()) {
-        for (auto* nome : dialogo.findChildren<QLineEdit*>(QStringLiteral("filename")))
+    for (auto* nome : dialogo.findChildren<QLineEdit*>(QStringLiteral("filename"))) {
+        if (!fileSuggerito.isEmpty() && dialogo.printer()->outputFileName().isEmpty())
             nome->setText(fileSuggerito);
+        // A bare name typed over the proposal belongs beside it, not in the program's working
+        // folder: it is made whole once typed, before the dialog checks it can be written.
+        const QString proposto = nome->text();
+        QObject::connect(nome, &QLineEdit::editingFinished, nome, [nome, proposto] {
+            const QString intero = NomeFileStampaIntero(nome->text(), proposto);
+            if (intero != nome->text())
+                nome->setText(intero);
+        });
     }
+}
+
+QString NomeFileStampaIntero(const QString& scritto, const QString& proposto)
+{
+    if (scritto.isEmpty() || !QFileInfo(proposto).isAbsolute() || QFileInfo(scritto).isAbsolute())
+        return scritto;
+    return QDir::cleanPath(QFileInfo(proposto).dir().absoluteFilePath(scritto));
 }
 
 bool DialoghiQt::stampa(QWidget* padre, QPrinter& stampante, const QString& fileSuggerito)
 {
     QPrintDialog dialogo(&stampante, padre);
     ConfiguraDialogoStampa(dialogo, fileSuggerito);
-    return dialogo.exec() == QDialog::Accepted;
+    auto* campo = dialogo.findChild<QLineEdit*>(QStringLiteral("filename"));
+    const QString proposto = campo ? campo->text() : QString();
+    if (dialogo.exec() != QDialog::Accepted)
+        return false;
+    // A name set without the keyboard's editing finishing (an accessibility tool) is made
+    // whole all the same.
+    if (stampante.outputFormat() == QPrinter::PdfFormat)
+        stampante.setOutputFileName(NomeFileStampaIntero(stampante.outputFileName(), proposto));
+    return true;
 }
 
 void DialoghiQt::informazioni(QWidget* /*padre*/)

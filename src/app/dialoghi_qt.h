@@ -34,6 +34,10 @@ private:
     TAboutBox* informazioni_ = nullptr;
 };
 
+// The print-to-file name the user typed, made whole: a relative one is taken in the folder of
+// the name the field proposed (the card's), as it reads in the dialog.
+QString NomeFileStampaIntero(const QString& scritto, const QString& proposto);
+
 // The error box: TestoErrore(messaggio), the application title, the error icon, OK; modal to
 // the whole program.
 void MostraBoxErrore(QWidget* padre, const QString& messaggio);

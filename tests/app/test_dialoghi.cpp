@@ -253,6 +253,71 @@ private slots:
         QCOMPARE(visti, QStringList{atteso});
     }
 
+    // A relative name typed into the output file's field is the proposal's folder's, whatever
+    // the program's working folder (Return in the field, as a user ends it).
+    void nomeRelativoNellaCartellaProposta_data()
+    {
+        QTest::addColumn<QString>("scritto");
+        QTest::addColumn<QString>("atteso"); // in the card's folder
+        QTest::newRow("bare name") << "altro.pdf"
+                                   << "altro.pdf";
+        QTest::newRow("subfolder and dot-dot") << "sotto/../copia.pdf"
+                                               << "copia.pdf";
+    }
+    void nomeRelativoNellaCartellaProposta()
+    {
+        QFETCH(QString, scritto);
+        QFETCH(QString, atteso);
+        QTemporaryDir schede, altrove;
+        QVERIFY(QDir(schede.path()).mkdir(QStringLiteral("sotto")));
+        const QString prima = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(altrove.path()));
+        QPrinter stampante;
+        QuandoModale([&](QWidget* w) {
+            if (auto* d = qobject_cast<QPrintDialog*>(w)) {
+                for (auto* c : d->findChildren<QComboBox*>(QStringLiteral("printers")))
+                    c->setCurrentIndex(c->count() - 1);
+                auto* e = d->findChild<QLineEdit*>(QStringLiteral("filename"));
+                e->setFocus();
+                e->selectAll();
+                QTest::keyClicks(e, scritto);
+                QTest::keyClick(e, Qt::Key_Return);
+            }
+        });
+        const bool accettato =
+            DialoghiQt().stampa(nullptr, stampante, schede.filePath(QStringLiteral("s.pdf")));
+        QDir::setCurrent(prima);
+        QVERIFY(accettato);
+        QCOMPARE(stampante.outputFileName(), schede.filePath(atteso));
+        QVERIFY(QDir(altrove.path()).isEmpty());
+    }
+
+    void nomeFileStampaIntero_data()
+    {
+        QTest::addColumn<QString>("scritto");
+        QTest::addColumn<QString>("proposto");
+        QTest::addColumn<QString>("atteso");
+        QTest::newRow("absolute stays") << "/a/b.pdf"
+                                        << "/s/c.pdf"
+                                        << "/a/b.pdf";
+        QTest::newRow("relative beside the proposal") << "b.pdf"
+                                                      << "/s/c.pdf"
+                                                      << "/s/b.pdf";
+        QTest::newRow("no proposal to go by") << "b.pdf"
+                                              << ""
+                                              << "b.pdf";
+        QTest::newRow("empty stays empty") << ""
+                                           << "/s/c.pdf"
+                                           << "";
+    }
+    void nomeFileStampaIntero()
+    {
+        QFETCH(QString, scritto);
+        QFETCH(QString, proposto);
+        QFETCH(QString, atteso);
+        QCOMPARE(NomeFileStampaIntero(scritto, proposto), atteso);
+    }
+
     // From the menu: the same box, shown modally again, where it was left.
     void informazioniDalMenu()
     {

@@ -943,23 +943,33 @@ int ComandoSito(const OpzioniSito& o, std::ostream& err)
         return Peggiore(esito, EsitoNonValido);
     }
 
-    // By title, case and accents aside; cards without a title last; ties keep the file order.
+    // By title, case and accents aside and numbers by their value, then by school; cards
+    // without a title last; ties keep the file order.
     struct Posto {
         bool senzaTitolo;
-        std::string chiave;
+        std::string chiave, scuola;
         std::size_t indice;
+    };
+    const auto chiave = [](const std::string& t) {
+        const auto inizio = t.find_first_not_of(' ');
+        return inizio == std::string::npos ? std::string() : ChiaveOrdine(t.substr(inizio));
     };
     std::vector<Posto> ordine;
     ordine.reserve(schede.size());
     for (std::size_t i = 0; i < schede.size(); ++i) {
-        const std::string& t = schede[i].scheda.valore(Campo::ETitolo);
-        const auto inizio = t.find_first_not_of(' ');
-        ordine.push_back(
-            {inizio == std::string::npos,
-             inizio == std::string::npos ? std::string() : ChiaveOrdine(t.substr(inizio)), i});
+        const Scheda& s = schede[i].scheda;
+        std::string titolo = chiave(s.valore(Campo::ETitolo));
+        const bool senza = titolo.empty();
+        ordine.push_back({senza, std::move(titolo), chiave(s.valore(Campo::ENomes)), i});
     }
     std::stable_sort(ordine.begin(), ordine.end(), [](const Posto& a, const Posto& b) {
-        return std::tie(a.senzaTitolo, a.chiave) < std::tie(b.senzaTitolo, b.chiave);
+        if (a.senzaTitolo != b.senzaTitolo) {
+            return b.senzaTitolo;
+        }
+        if (a.chiave != b.chiave) {
+            return PrimaInOrdine(a.chiave, b.chiave);
+        }
+        return a.scuola != b.scuola && PrimaInOrdine(a.scuola, b.scuola);
     });
     std::vector<SchedaSito> ordinate;
     ordinate.reserve(schede.size());

@@ -198,24 +198,49 @@ struct Filtro {
     std::map<std::string, std::size_t> posizione;
 };
 
+// Values that differ only in case and accents ("Informatica", "informatica") are one entry,
+// shown in the spelling most cards use (ties: the first in sort order), counting each card
+// once.
 Filtro CreaFiltro(const std::vector<std::vector<std::string>>& perScheda)
 {
-    std::map<std::string, std::size_t> conta;
+    struct Voce {
+        std::map<std::string, std::size_t> grafie;
+        std::size_t schede = 0;
+    };
+    std::map<std::string, Voce> voci; // by folded value
     for (const auto& valori : perScheda) {
+        std::vector<std::string> contate;
         for (const std::string& v : valori) {
-            ++conta[v];
+            std::string chiave = ChiaveOrdine(v);
+            Voce& voce = voci[chiave];
+            ++voce.grafie[v];
+            if (std::find(contate.begin(), contate.end(), chiave) == contate.end()) {
+                ++voce.schede;
+                contate.push_back(std::move(chiave));
+            }
         }
     }
-    Filtro f;
-    for (const auto& [v, n] : conta) {
-        f.valori.push_back(v);
+    std::vector<std::pair<std::string, const Voce*>> ordinate;
+    for (const auto& [chiave, voce] : voci) {
+        ordinate.emplace_back(chiave, &voce);
     }
-    std::stable_sort(f.valori.begin(), f.valori.end(), [](const auto& a, const auto& b) {
-        return ChiaveOrdine(a) < ChiaveOrdine(b);
-    });
-    for (std::size_t i = 0; i < f.valori.size(); ++i) {
-        f.posizione[f.valori[i]] = i;
-        f.conteggi.push_back(conta[f.valori[i]]);
+    std::stable_sort(ordinate.begin(), ordinate.end(),
+                     [](const auto& a, const auto& b) { return PrimaInOrdine(a.first, b.first); });
+    Filtro f;
+    for (const auto& [chiave, voce] : ordinate) {
+        const std::string* scelta = nullptr;
+        std::size_t piuUsata = 0;
+        for (const auto& [grafia, n] : voce->grafie) { // in byte order: ties go to the first
+            if (n > piuUsata) {
+                scelta = &grafia;
+                piuUsata = n;
+            }
+        }
+        for (const auto& [grafia, n] : voce->grafie) {
+            f.posizione[grafia] = f.valori.size();
+        }
+        f.valori.push_back(*scelta);
+        f.conteggi.push_back(voce->schede);
     }
     return f;
 }
@@ -293,6 +318,45 @@ std::vector<std::string> ParagrafiMemo(const Righe& righe)
     return paragrafi;
 }
 
+bool PrimaInOrdine(std::string_view a, std::string_view b)
+{
+    const auto cifra = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (cifra(a[i]) && cifra(b[j])) {
+            // A number against a number: by value, leading zeros aside.
+            std::size_t fi = i, fj = j;
+            while (fi < a.size() && cifra(a[fi])) {
+                ++fi;
+            }
+            while (fj < b.size() && cifra(b[fj])) {
+                ++fj;
+            }
+            std::string_view na = a.substr(i, fi - i), nb = b.substr(j, fj - j);
+            na.remove_prefix(std::min(na.find_first_not_of('0'), na.size()));
+            nb.remove_prefix(std::min(nb.find_first_not_of('0'), nb.size()));
+            if (na.size() != nb.size()) {
+                return na.size() < nb.size();
+            }
+            if (na != nb) {
+                return na < nb;
+            }
+            i = fi;
+            j = fj;
+            continue;
+        }
+        if (a[i] != b[j]) {
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+        }
+        ++i;
+        ++j;
+    }
+    if ((a.size() - i) != (b.size() - j)) {
+        return a.size() - i < b.size() - j;
+    }
+    return a < b; // equal in value: "07" and "7" keep one order all the same
+}
+
 std::string ChiaveOrdine(std::string_view cp1252)
 {
     std::string r;
@@ -320,11 +384,11 @@ std::string PaginaScheda(const Scheda& s)
         r += "<section aria-labelledby=\"" + id + "\">\n<h2 id=\"" + id + "\">";
         AggiungiTestoHtml(r, pagina);
         r += "</h2>\n";
+        // The section's heading names a memo and the disciplines; the captions beside them in
+        // the editor are instructions to whoever fills the card in, not part of what it says.
         if (eMemo(campi.front())) {
             const Campo c = campi.front();
-            r += "<p class=\"etichetta-memo\">";
-            AggiungiTestoHtml(r, VoceDi(c).etichetta);
-            r += "</p>\n<div class=\"memo\">\n";
+            r += "<div class=\"memo\">\n";
             const std::vector<std::string> paragrafi = ParagrafiMemo(s.righe(c));
             if (paragrafi.empty()) {
                 r += "<p><span class=\"vuoto\">non compilato</span></p>\n";
@@ -336,20 +400,24 @@ std::string PaginaScheda(const Scheda& s)
             }
             r += "</div>\n";
         } else if (VoceDi(campi.front()).lista == ListaValori::Discipline) {
-            r += "<p class=\"etichetta-memo\">";
-            AggiungiTestoHtml(r, VoceDi(campi.front()).etichetta);
-            r += "</p>\n<ol class=\"discipline\">\n";
-            for (Campo c : campi) {
-                r += "<li>";
-                Valore(r, s.valore(c));
-                r += "</li>\n";
+            const std::vector<std::string> discipline = Discipline(s);
+            if (discipline.empty()) {
+                r += "<p><span class=\"vuoto\">non compilato</span></p>\n";
+            } else {
+                r += "<ol class=\"discipline\">\n";
+                for (const std::string& d : discipline) {
+                    r += "<li>";
+                    AggiungiTestoHtml(r, d);
+                    r += "</li>\n";
+                }
+                r += "</ol>\n";
             }
-            r += "</ol>\n";
         } else {
             r += "<dl>\n";
             for (Campo c : campi) {
                 r += "<dt>";
-                AggiungiTestoHtml(r, VoceDi(c).etichetta);
+                // "Nome del coordinatore", not a bare "Nome" a few lines below the school's.
+                AggiungiTestoHtml(r, EtichettaVisibile(c));
                 r += "</dt><dd>";
                 Valore(r, s.valore(c));
                 r += "</dd>\n";
@@ -377,8 +445,8 @@ std::string PaginaIndice(const std::vector<SchedaSito>& schede)
     r += schede.size() == 1 ? "1 scheda" : totale + " schede";
     r += ", in ordine di titolo.</p>\n</header>\n<main>\n"
          "<form id=\"ricerca\" role=\"search\" aria-label=\"Ricerca e filtri\" hidden>\n"
-         "<div class=\"campo cerca\"><label for=\"testo\">Cerca nel titolo, nella scuola, nel "
-         "comune e nei testi</label>\n<input type=\"search\" id=\"testo\" autocomplete=\"off\" "
+         "<div class=\"campo cerca\"><label for=\"testo\">Cerca in tutti i campi della "
+         "scheda</label>\n<input type=\"search\" id=\"testo\" autocomplete=\"off\" "
          "spellcheck=\"false\"></div>\n";
     Selettore(r, "provincia", "Provincia", "Tutte", "(non indicata)", filtri.provincia,
               schede.size());
@@ -456,10 +524,14 @@ std::string DatiRicerca(const std::vector<SchedaSito>& schede)
             r += std::to_string(filtri.disciplina.posizione.at(d));
         }
         r += "],";
+        // Every field that holds text: a coordinator's surname, the code, the classes are
+        // looked for as much as a title.
         std::string testo = c.valore(Campo::ETitolo);
-        for (Campo campo : {Campo::CBTipo, Campo::ENomes, Campo::EComune}) {
-            testo += ' ';
-            testo += c.valore(campo);
+        for (const VoceCatalogo& v : Catalogo()) {
+            if (v.campo != Campo::ETitolo && !eMemo(v.campo)) {
+                testo += ' ';
+                testo += c.valore(v.campo);
+            }
         }
         for (Campo campo : {Campo::MDescriz, Campo::MHardware, Campo::MCommenti}) {
             for (const std::string& p : ParagrafiMemo(c.righe(campo))) {

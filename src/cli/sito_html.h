@@ -22,6 +22,9 @@ std::vector<std::string> ParagrafiMemo(const Righe& righe);
 
 // Key of the order of the index: case and accents folded (Windows-1252 letters).
 std::string ChiaveOrdine(std::string_view cp1252);
+// The order of two sort keys: numbers in them by their value ("numero 2" before "numero 10"),
+// the rest character by character.
+bool PrimaInOrdine(std::string_view a, std::string_view b);
 
 struct SchedaSito {
     Scheda scheda;

@@ -33,6 +33,9 @@ footer { margin-top: 2rem; border-top: 1px solid var(--bordo); padding-top: .5re
 form { display: flex; flex-wrap: wrap; gap: .8rem 1.2rem; align-items: flex-end;
        margin: 1rem 0; padding: .8rem; background: var(--riga); border: 1px solid var(--bordo); }
 form[hidden] { display: none; }
+/* The script shows the form once it runs; with it on its way the form takes its place from
+   the first frame, so nothing below moves when it comes. */
+.con-script #ricerca[hidden] { display: flex; }
 .campo { display: flex; flex-direction: column; gap: .2rem; }
 .campo.cerca { flex: 1 1 20rem; }
 /* Until the script takes the rows over, only the first page is laid out. */
@@ -53,11 +56,22 @@ tbody tr:nth-child(even) { background: #fafbfc; }
 dl { display: grid; grid-template-columns: minmax(10rem, 18rem) 1fr; gap: .25rem 1rem;
      margin: 0; }
 dt { font-weight: bold; }
-dd { margin: 0; overflow-wrap: anywhere; }
+/* break-word, not anywhere: a word is cut only when it is longer than the line, and the
+   column is not squeezed to the width of one letter. */
+dd { margin: 0; overflow-wrap: break-word; min-width: 0; }
+td { overflow-wrap: break-word; }
 .vuoto { color: var(--tenue); font-style: italic; }
 header nav { margin: .8rem 0 0; }
 .etichetta-memo { font-style: italic; color: var(--tenue); margin: .2rem 0 .4rem; }
-.memo p { margin: 0 0 .5rem; overflow-wrap: anywhere; }
+.memo p { margin: 0 0 .5rem; overflow-wrap: break-word; }
+/* A phone: labels above their values, the whole width for each. */
+@media screen and (max-width: 40rem) {
+    body { padding: 0 .75rem 1.5rem; }
+    dl { grid-template-columns: minmax(0, 1fr); gap: 0; }
+    dt { margin-top: .6rem; }
+    .campo.cerca { flex-basis: 100%; }
+    th, td { padding: .3rem .3rem; }
+}
 ol.discipline { margin: 0; padding-left: 1.6rem; }
 @media print {
     @page { size: A4; margin: 12mm 14mm; }

@@ -138,11 +138,20 @@ TEST(SitoPagine, SchedaConTuttiICampiEIValoriSoloTesto)
     s.valore(Campo::ECognomec) = "Rossi";
     s.righe(Campo::MHardware) = {"due", "righe", "", "e un paragrafo"};
     const std::string p = cli::PaginaScheda(s);
+    // Each value under the name the editor gives it in full; the captions that instruct the
+    // teacher (memos, disciplines) stay in the editor.
     for (const VoceCatalogo& v : Catalogo()) {
         std::string etichetta;
-        cli::AggiungiTestoHtml(etichetta, v.etichetta);
-        EXPECT_NE(p.find(etichetta), std::string::npos) << v.nome;
+        cli::AggiungiTestoHtml(etichetta, EtichettaVisibile(v.campo));
+        std::string istruzione;
+        cli::AggiungiTestoHtml(istruzione, v.etichetta);
+        if (eMemo(v.campo) || v.lista == ListaValori::Discipline) {
+            EXPECT_EQ(p.find(istruzione), std::string::npos) << v.nome;
+        } else {
+            EXPECT_NE(p.find("<dt>" + etichetta + "</dt>"), std::string::npos) << v.nome;
+        }
     }
+    EXPECT_NE(p.find("<dt>Cognome del coordinatore</dt><dd>Rossi</dd>"), std::string::npos);
     EXPECT_EQ(p.find("<script"), std::string::npos);
     EXPECT_EQ(p.find("<img"), std::string::npos);
     EXPECT_EQ(p.find("<b "), std::string::npos);
@@ -156,6 +165,87 @@ TEST(SitoPagine, SchedaConTuttiICampiEIValoriSoloTesto)
         ++dt;
     }
     EXPECT_EQ(dt, 18u); // 27 fields: 18 single values, 6 disciplines in a list, 3 memos
+}
+
+// Unused discipline slots are left out; a card with none says so once.
+TEST(SitoPagine, SoloLeDisciplineScelte)
+{
+    Scheda s;
+    s.valore(Campo::CBDisciplina2) = "Storia";
+    s.valore(Campo::CBDisciplina5) = "Musica ";
+    std::string p = cli::PaginaScheda(s);
+    EXPECT_NE(p.find("<ol class=\"discipline\">\n<li>Storia</li>\n<li>Musica</li>\n</ol>"),
+              std::string::npos)
+        << p;
+    s.valore(Campo::CBDisciplina2) = s.valore(Campo::CBDisciplina5) = " ";
+    p = cli::PaginaScheda(s);
+    EXPECT_EQ(p.find("<ol class=\"discipline\">"), std::string::npos);
+    const auto sezione = p.find(">1.3 Discipline coinvolte</h2>");
+    ASSERT_NE(sezione, std::string::npos);
+    EXPECT_EQ(p.find("non compilato", sezione), p.find("<p><span class=\"vuoto\">", sezione) + 24);
+}
+
+struct CasoOrdine {
+    const char* prima;
+    const char* dopo;
+};
+
+TEST(SitoOrdine, NumeriPerValore)
+{
+    const CasoOrdine casi[] = {
+        {"esperienza numero 2", "esperienza numero 10"},
+        {"9 schede", "10 schede"},
+        {"a2b", "a10"},
+        {"versione 1.9", "versione 1.10"},
+        {"007", "7"}, // equal in value: still one order
+        {"numero", "numero 1"},
+        {"alfa", "beta"},
+    };
+    for (const CasoOrdine& c : casi) {
+        EXPECT_TRUE(cli::PrimaInOrdine(c.prima, c.dopo)) << c.prima << " < " << c.dopo;
+        EXPECT_FALSE(cli::PrimaInOrdine(c.dopo, c.prima)) << c.dopo << " < " << c.prima;
+        EXPECT_FALSE(cli::PrimaInOrdine(c.prima, c.prima)) << c.prima;
+    }
+}
+
+// The filters fold case and accents into one entry, shown as most cards spell it, and the
+// search data points every spelling at it.
+TEST(SitoPagine, FiltriSenzaDoppioniDiGrafia)
+{
+    std::vector<cli::SchedaSito> schede(4);
+    const char* grafie[] = {"informatica", "Informatica", "Informatica", "INFORM\xC0TICA"};
+    for (std::size_t i = 0; i < schede.size(); ++i) {
+        schede[i].pagina = "schede/" + std::to_string(i) + ".html";
+        schede[i].scheda.valore(Campo::CBDisciplina1) = grafie[i];
+    }
+    // Two spellings of the same discipline on one card count it once.
+    schede[0].scheda.valore(Campo::CBDisciplina2) = "Informatica";
+    const std::string indice = cli::PaginaIndice(schede);
+    EXPECT_NE(indice.find("<option value=\"0\">Informatica (4)</option>"), std::string::npos)
+        << indice;
+    // Every other filter is empty: no list has a second entry.
+    EXPECT_EQ(indice.find("<option value=\"1\">"), std::string::npos) << indice;
+    const std::string dati = cli::DatiRicerca(schede);
+    // The first card holds both spellings: entry 0 twice, as the index counts it once.
+    EXPECT_NE(dati.find(",[0,0],"), std::string::npos) << dati;
+    EXPECT_EQ(dati.find(",[1]"), std::string::npos) << dati;
+}
+
+// The search reads every field that holds text, not only the title, school and memos.
+TEST(SitoPagine, RicercaInOgniCampo)
+{
+    std::vector<cli::SchedaSito> schede(1);
+    schede[0].pagina = "schede/1.html";
+    Scheda& s = schede[0].scheda;
+    s.valore(Campo::ECognomec) = "Montalcini";
+    s.valore(Campo::MECodice) = "GIO01";
+    s.valore(Campo::EClassi) = "3B e 4C";
+    s.valore(Campo::ECollaboraz) = "Museo civico";
+    s.valore(Campo::EEmailc) = "coord@example.org";
+    const std::string dati = cli::DatiRicerca(schede);
+    for (const char* cercato : {"Montalcini", "GIO01", "3B e 4C", "Museo civico", "coord@"}) {
+        EXPECT_NE(dati.find(cercato), std::string::npos) << cercato;
+    }
 }
 
 TEST(SitoPagine, IndiceEDatiNonDiventanoMarkupNeScript)
@@ -420,6 +510,31 @@ TEST(SitoSchede, OrdinatePerTitoloEAvanzamento)
     const auto a = indice.find(">Alfa<"), e = indice.find(">Èra<"), z = indice.find(">zeta<"),
                v = indice.find(">(senza titolo)<");
     EXPECT_TRUE(a < e && e < z && z < v && v != std::string::npos) << indice;
+
+    // Numbers by their value; the same title by school, whatever the order of the files.
+    {
+        CartellaTemporanea u;
+        const auto con = [&](const std::string& nome, const std::string& titolo,
+                             const std::string& scuola) {
+            Scheda s;
+            s.valore(Campo::ETitolo) = titolo;
+            s.valore(Campo::ENomes) = scuola;
+            ScriviScheda(u / nome, s);
+            return u / nome;
+        };
+        OpzioniSito n;
+        n.file = {con("a.vd4", "Esperienza numero 10", "A"),
+                  con("b.vd4", "Esperienza numero 2", "B"), con("c.vd4", "Laboratorio", "Zanella"),
+                  con("d.vd4", "Laboratorio", "Bassi")};
+        n.uscita = u / "sito";
+        std::ostringstream e4;
+        ASSERT_EQ(ComandoSito(n, e4), 0) << e4.str();
+        const std::string i = LeggiFile(u / "sito/index.html");
+        const auto due = i.find(">Esperienza numero 2<"), dieci = i.find(">Esperienza numero 10<");
+        EXPECT_TRUE(due < dieci && dieci != std::string::npos) << i;
+        const auto bassi = i.find("Bassi"), zanella = i.find("Zanella");
+        EXPECT_TRUE(bassi < zanella && zanella != std::string::npos) << i;
+    }
 
     for (const char* cattiva : {".", "..", "/", "x/.."}) {
         OpzioniSito u = o;

@@ -85,6 +85,7 @@ def main():
         try:
             prova_nel_browser(browser, sito, schede)
             prova_pagine_dell_elenco(browser, sito_lungo)
+            prova_su_un_telefono(browser, sito)
             prova_da_un_server(browser, sito)
         finally:
             browser.chiudi()
@@ -220,10 +221,23 @@ def prova_nel_browser(b, sito, schede):
                    ".find(a => a.textContent === %s).href" % json_str(prima["ETitolo"])))
     verifica(b.valuta("document.querySelector('h1').textContent") == prima["ETitolo"],
              "titolo della pagina della scheda")
+    discipline = [prima.get(n, "").strip() for n in ("CBDisciplina1", "CBDisciplina2", "CBDisciplina3",
+                                             "CBDIsciplina4", "CBDisciplina5", "CBDisciplina6")
+                  if prima.get(n, "").strip()]
     verifica(b.valuta("document.querySelectorAll('dt').length") == 18 and
-             b.valuta("document.querySelectorAll('ol.discipline li').length") == 6 and
+             b.valuta("Array.from(document.querySelectorAll('ol.discipline li'))"
+                      ".map(l => l.textContent)") == discipline and
              b.valuta("document.querySelectorAll('.memo').length") == 3,
-             "la pagina non mostra i 27 campi")
+             "la pagina non mostra i campi della scheda (discipline: %r)" % discipline)
+    # What a visitor reads: the coordinator's fields said as such, none of the editor's
+    # instructions to the teacher.
+    etichette = b.valuta("Array.from(document.querySelectorAll('dt')).map(d => d.textContent)")
+    verifica(all(e in etichette for e in ("Nome del coordinatore", "Cognome del coordinatore",
+                                          "e-mail del coordinatore")),
+             "i campi del coordinatore senza il loro gruppo: %r" % etichette)
+    corpo = b.valuta("document.body.textContent")
+    for istruzione in ("N.B. Leggere le note", "Indica le discipline"):
+        verifica(istruzione not in corpo, "la pagina pubblica mostra %r" % istruzione)
     dl = b.valuta("Array.from(document.querySelectorAll('dt')).map(d => d.textContent + '=' "
                   "+ d.nextElementSibling.textContent)")
     verifica("Comune=Città di Castello" in dl and "CAP=00185" in dl and "Tipo=SM" in dl,
@@ -258,6 +272,35 @@ def prova_nel_browser(b, sito, schede):
             if s.get(campo):
                 verifica(s[campo] in testo, "%s di %r non compare come testo" % (campo, t))
         verifica("a\ufffdb" in testo or s.get("EAltri") is None, "carattere di controllo")
+
+
+def prova_su_un_telefono(b, sito):
+    """The index and a card page at a small phone's 360 CSS px: labels above values, value
+    boxes wide enough to read, nothing to scroll sideways, and the search form in its place
+    from the first frame."""
+    b.comando("Emulation.setDeviceMetricsOverride",
+              {"width": 360, "height": 780, "deviceScaleFactor": 2, "mobile": True})
+    b.vai("file://" + os.path.join(sito, "index.html"))
+    larghezza = b.valuta("[document.documentElement.scrollWidth, window.innerWidth]")
+    verifica(larghezza[0] <= larghezza[1],
+             "l'indice scorre di lato sul telefono: %r" % larghezza)
+    spostamento = b.valuta(
+        "new Promise(r => { let s = 0; new PerformanceObserver(l => { for (const e of "
+        "l.getEntries()) if (!e.hadRecentInput) s += e.value; }).observe({type: 'layout-shift', "
+        "buffered: true}); setTimeout(() => r(s), 500); })")
+    verifica(spostamento <= 0.1,
+             "l'indice si sposta mentre si carica sul telefono: %.3f" % spostamento)
+    b.vai(b.valuta("document.querySelector('#elenco a').href"))
+    larghezza = b.valuta("[document.documentElement.scrollWidth, window.innerWidth]")
+    verifica(larghezza[0] <= larghezza[1],
+             "la scheda scorre di lato sul telefono: %r" % larghezza)
+    dd = b.valuta("Array.from(document.querySelectorAll('dd')).map(d => "
+                  "[d.previousElementSibling.textContent, d.getBoundingClientRect().width, "
+                  "d.getBoundingClientRect().top >= d.previousElementSibling"
+                  ".getBoundingClientRect().bottom])")
+    stretti = [d for d in dd if d[1] < 280 or not d[2]]
+    verifica(not stretti, "sul telefono valori stretti o accanto all'etichetta: %r" % stretti)
+    b.comando("Emulation.clearDeviceMetricsOverride", {})
 
 
 def prova_pagine_dell_elenco(b, sito):

@@ -46,6 +46,7 @@ NON_COMANDI = {
     "which": "a word in messages",
     "git": "scripts/controlli-extra.sh lists the files through git only inside a clone",
     "bc": "a piece of a line in the bounded line reader's tests",
+    "cancel": "a dialog's answer in the window's tests",
 }
 
 PERCORSO = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"

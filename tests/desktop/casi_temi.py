@@ -122,16 +122,14 @@ def configura_qt6ct(cartella, schema):
                 "standard_dialogs=default\n" % schema)
 
 
-def cartella_plugin(nome):
+def ha_tema(nome):
     """Whether Qt has the platform theme plugin nome (libqt6ct.so, libqgtk3.so)."""
-    for radice in ("/usr/lib/x86_64-linux-gnu/qt6/plugins", "/usr/lib/aarch64-linux-gnu/qt6/plugins",
-                   "/usr/lib/qt6/plugins", "/usr/lib64/qt6/plugins"):
-        if os.path.exists(os.path.join(radice, "platformthemes", nome)):
-            return True
-    return False
+    import glob
+    return bool(glob.glob("/usr/lib/*/qt6/plugins/platformthemes/" + nome) +
+                glob.glob("/usr/lib*/qt6/plugins/platformthemes/" + nome))
 
 
-# name -> (environment, how to prepare the case's folder, what the menu bar is, scuro/chiaro)
+# name -> (environment, how to prepare the case's folder, whether the scheme is dark or light)
 SENZA_TEMA = {"QT_QPA_PLATFORMTHEME": None, "QT_STYLE_OVERRIDE": None, "GTK_THEME": None}
 SCHEMI = {
     "light default": (SENZA_TEMA, None, "chiaro"),
@@ -152,7 +150,7 @@ def avvio_schema(nome):
 
     def avvio(cartella):
         tema = ambiente.get("QT_QPA_PLATFORMTHEME")
-        if tema and not cartella_plugin(PLUGIN[tema]):
+        if tema and not ha_tema(PLUGIN[tema]):
             raise c.Saltato("manca il tema %s di Qt (%s)" % (tema, PLUGIN[tema]))
         if prepara:
             prepara(cartella)

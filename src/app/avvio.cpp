@@ -99,6 +99,7 @@ int AvviaProgramma(TApplication& app, const FinestreProgramma& finestre)
         app.MostraErrore(*erroreCompletamento);
     } else if (!termine.richiestoPrimaDellAvvio()) {
         termine.impostaFinestra(principale.get());
+        termine.impostaChiudibile(box);
         principale->show();
         if (finestre.dopoComparsa) {
             try {

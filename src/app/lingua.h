@@ -12,8 +12,9 @@ namespace vendrisa
 // it was, so the C library keeps the user's character set.
 void ImpostaLinguaItaliana();
 
-// Translates the strings that Qt now asks for under a newer context than its Italian catalogue
-// knows (the file dialog's "Folder"), with the catalogue's own words. Owned by app.
+// Translates the strings of Qt 6 that its Italian catalogue misses: those it asks for under a
+// newer context than the catalogue knows (the file dialog's "Folder"), with the catalogue's own
+// words, and the print dialog's new ones ("Pages", "Double Sided Printing"). Owned by app.
 void InstallaTraduzioniMancanti(QCoreApplication& app);
 
 } // namespace vendrisa

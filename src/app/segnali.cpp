@@ -67,6 +67,11 @@ void TermineSuRichiesta::impostaFinestra(QWidget* principale)
     principale_ = principale;
 }
 
+void TermineSuRichiesta::impostaChiudibile(QWidget* finestra)
+{
+    chiudibile_ = finestra;
+}
+
 void TermineSuRichiesta::leggi()
 {
     char buf[64];
@@ -90,10 +95,12 @@ void TermineSuRichiesta::chiudi()
     inAttesa_ = false;
     if (!principale_)
         return;
+    QWidget* modale = QApplication::activeModalWidget();
+    if (modale && modale == chiudibile_ && modale->isVisible())
+        modale->close();
     // Inside a dialog's own loop the close would stack a question on top of it: wait until
-    // the user has answered that one.
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
-        QThread::currentThread()->loopLevel() > 1) {
+    // the user has answered that one, or until the window just closed has ended its loop.
+    if (modale || QApplication::activePopupWidget() || QThread::currentThread()->loopLevel() > 1) {
         inAttesa_ = true;
         QTimer::singleShot(100, this, &TermineSuRichiesta::chiudi);
         return;

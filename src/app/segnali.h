@@ -25,6 +25,10 @@ public:
     // running (a question already open is answered first). Before, a request closes the
     // modal window up (the about box at start) and is remembered.
     void impostaFinestra(QWidget* principale);
+    // A modal window that a request closes, with the cancel result, instead of waiting for
+    // it: the about box, which holds nothing to answer. The close query follows once it is
+    // gone, as at start-up.
+    void impostaChiudibile(QWidget* finestra);
     bool richiestoPrimaDellAvvio() const { return primaDellAvvio_; }
 
 signals:
@@ -37,6 +41,7 @@ private:
 
     QSocketNotifier* notifica_ = nullptr;
     QPointer<QWidget> principale_;
+    QPointer<QWidget> chiudibile_;
     bool primaDellAvvio_ = false;
     bool inAttesa_ = false; // a close waits for the modal window to go
     bool inCorso_ = false;  // the close query is running

@@ -1,5 +1,7 @@
 #include "taboutbox.h"
 
+#include "editor/colori.h"
+
 #include <QFrame>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -83,9 +85,6 @@ QLabel* etichetta(QWidget* padre, const char* nome, const QRect& posto, const QF
     l->setFont(font);
     l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     l->setTextFormat(Qt::PlainText);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, Qt::black);
-    l->setPalette(pal);
     // Design-time texts, never seen: FormCreate replaces them.
     l->setText(QLatin1String(nome));
     return l;
@@ -101,6 +100,9 @@ TAboutBox::TAboutBox(QWidget* parent)
     setWindowTitle(QStringLiteral("Informazioni su..."));
     setFixedSize(298, 261);
     setModal(true);
+    // The labels' black text on the light face it was designed on, whatever the desktop's
+    // colour scheme: the whole box in the one face.
+    UsaColoriChiari(this);
     // Hidden between showings; closing it never ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
 

@@ -3,6 +3,7 @@
 #include "accessibilita.h"
 #include "card/catalogo.h"
 #include "card/qt/testo_qt.h"
+#include "colori.h"
 #include "editor/widgets/tgauge.h"
 #include "editor/widgets/tmaskedit.h"
 #include "editor/widgets/tmemo.h"
@@ -307,21 +308,19 @@ void TMainForm::costruisciBarraStato()
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel2->setFixedHeight(36);
-    Panel2->setAutoFillBackground(true);
+    // The cells' black text on their light face, and the bar around them in the same face.
+    UsaColoriChiari(Panel2);
     auto* riga = new QHBoxLayout(Panel2);
     riga->setContentsMargins(2, 2, 2, 2);
     riga->setSpacing(0);
 
     const QFont arial = carattere("Arial", 15);
-    QPalette nero = palette();
-    nero.setColor(QPalette::WindowText, Qt::black);
 
     Status1 = new QLabel(Panel2);
     Status1->setObjectName(QStringLiteral("Status1"));
     Status1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Status1->setLineWidth(1);
     Status1->setFont(arial);
-    Status1->setPalette(nero);
     Status1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     auto* dentro = new QHBoxLayout(Status1);
     dentro->setContentsMargins(0, 0, 0, 0);
@@ -338,7 +337,6 @@ void TMainForm::costruisciBarraStato()
     Status2->setFrameStyle(QFrame::NoFrame);
     Status2->setFixedWidth(174);
     Status2->setFont(arial);
-    Status2->setPalette(nero);
     auto* destra = new QHBoxLayout(Status2);
     destra->setContentsMargins(0, 0, 0, 0);
     destra->setSpacing(0);
@@ -376,10 +374,8 @@ void TMainForm::costruisciTaccuini()
     taccuino(TabbedNotebook1, "TabbedNotebook1");
     QFont arial = carattere("Arial", 15);
     TabbedNotebook1->setFont(arial);
-    QPalette nero = TabbedNotebook1->palette();
-    nero.setColor(QPalette::WindowText, Qt::black);
-    nero.setColor(QPalette::Text, Qt::black);
-    TabbedNotebook1->setPalette(nero);
+    // Black text, and with it the light faces and white fields it was designed on.
+    UsaColoriChiari(TabbedNotebook1);
     contesto(TabbedNotebook1, 2);
     TabbedNotebook1->tabBar()->setFocusPolicy(Qt::ClickFocus); // not a tab stop
     taccuino(TabbedNotebook2, "TabbedNotebook2");

@@ -8,6 +8,7 @@
 #include "app/dialoghi_qt.h"
 #include "app/lingua.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QDateTime>
 #include <QDir>
@@ -15,9 +16,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <clocale>
@@ -167,6 +173,44 @@ private slots:
         QCOMPARE(visto.value("LANGUAGE"), valore("LANGUAGE"));
         if (!ctype.isEmpty())
             QCOMPARE(visto.value("ctype"), ctype);
+    }
+
+    // Every word of the print dialog, the parts the program hides and the tooltips included,
+    // is Italian: none is still the text Qt wrote it in.
+    void dialogoStampa()
+    {
+        if (!app()->caricaTraduzioneQt())
+            QSKIP("qtbase_it.qm is not installed (qt6-translations-l10n)");
+        InstallaTraduzioniMancanti(*app());
+        QPrinter stampante;
+        QPrintDialog dialogo(&stampante);
+        DialoghiQt::ConfiguraDialogoStampa(dialogo, QString());
+
+        QStringList testi{dialogo.windowTitle()};
+        for (QWidget* w : dialogo.findChildren<QWidget*>()) {
+            testi << w->toolTip();
+            if (auto* b = qobject_cast<QAbstractButton*>(w))
+                testi << b->text();
+            else if (auto* l = qobject_cast<QLabel*>(w))
+                testi << l->text();
+            else if (auto* g = qobject_cast<QGroupBox*>(w))
+                testi << g->title();
+            else if (auto* t = qobject_cast<QTabWidget*>(w))
+                for (int i = 0; i < t->count(); ++i)
+                    testi << t->tabText(i);
+        }
+        for (QString& t : testi)
+            t.remove(QLatin1Char('&'));
+        for (const char* inglese :
+             {"Pages", "Double Sided Printing", "Off", "Long side binding", "Short side binding",
+              "Print range", "Copies", "Options", "Collate", "Reverse", "Color", "Grayscale",
+              "Cancel", "Properties", "Print"})
+            QVERIFY2(!testi.contains(QLatin1String(inglese)), inglese);
+        QVERIFY2(!testi.filter(QStringLiteral("Specify pages")).size(), "the page list's tooltip");
+        for (const char* italiano : {"Pagine", "Stampa fronte/retro", "Disattivata",
+                                     "Rilegatura sul lato lungo", "Rilegatura sul lato corto"})
+            QVERIFY2(testi.contains(QString::fromUtf8(italiano)), italiano);
+        QVERIFY(!testi.filter(QStringLiteral("Indica pagine o intervalli")).isEmpty());
     }
 };
 

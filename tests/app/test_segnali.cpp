@@ -32,6 +32,7 @@ private slots:
     void chiusuraSuRichiesta();
     void durantePresentazione();
     void attendeLaDomandaAperta();
+    void chiudeLeInformazioniDalMenu();
 };
 
 // The handler only writes to the pipe: the work happens in the event loop, and the previous
@@ -220,6 +221,51 @@ void TestSegnali::attendeLaDomandaAperta()
     QVERIFY(domandaChiusa);
     QVERIFY2(nullaSopra, "the close query was asked on top of an open question");
     QCOMPARE(d.domande.size(), 1);
+}
+
+// The about box opened from the menu asks nothing: a request closes it, then the close query
+// runs, as at start-up.
+void TestSegnali::chiudeLeInformazioniDalMenu()
+{
+    FakeDialoghi d;
+    FakeAiuto a;
+    TMainForm* form = nullptr;
+    TAboutBox* box = nullptr;
+    FinestreProgramma f = FinestreVere(d, a, form, [&box](TAboutBox* b) {
+        box = b;
+        b->reject();
+    });
+
+    QObject contesto;
+    bool aperta = false;
+    bool chiusaDallaRichiesta = false;
+    bool domandaSopra = false;
+    std::function<void()> passo = [&]() {
+        if (!form || !form->isVisible() || !box) {
+            QTimer::singleShot(10, &contesto, passo);
+            return;
+        }
+        form->ENomes->setText(QStringLiteral("Liceo"));
+        d.risposte = {Risposta::No};
+        QTimer::singleShot(0, box, [&] {
+            aperta = box->isVisible();
+            ::raise(SIGTERM);
+        });
+        // Not closed by the request: end the wait all the same.
+        QTimer::singleShot(2000, box, [&] { box->reject(); });
+        QElapsedTimer tempo;
+        tempo.start();
+        box->exec();
+        chiusaDallaRichiesta = tempo.elapsed() < 2000;
+        domandaSopra = !d.domande.isEmpty(); // asked while the box was still up
+    };
+    QTimer::singleShot(0, &contesto, passo);
+    QCOMPARE(AvviaProgramma(*app(), f), 0);
+    QVERIFY(aperta);
+    QVERIFY2(chiusaDallaRichiesta, "the request waited for the about box's OK");
+    QVERIFY2(!domandaSopra, "the close query was asked on top of the about box");
+    QCOMPARE(d.domande.size(), 1);
+    QCOMPARE(d.domande.first().titolo, QStringLiteral("Dati modificati"));
 }
 
 VENDRISA_TEST_MAIN(TestSegnali)

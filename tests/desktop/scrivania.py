@@ -461,6 +461,10 @@ class Editor:
         pyatspi = _atspi()
         for a in figli(pyatspi.Registry.getDesktop(0)):
             pid = a.get_process_id()
+            # Under Qt's gtk3 platform theme GTK registers the same process a second time,
+            # with no windows: the program's windows are those of its Qt entry.
+            if a.get_toolkit_name() not in ("Qt", "qt"):
+                continue
             if pid == self.processo.pid or self.tramite and self._esegue_binario(pid):
                 self.pid = pid
                 return a

@@ -35,6 +35,7 @@ int ComandoJson(const std::vector<std::string>& file, std::ostream& out, std::os
 struct OpzioniCsv {
     TestoCsv testo = TestoCsv::Protetto;
     bool bom = false; // a UTF-8 byte order mark first, for spreadsheets that need one
+    Intestazione intestazione = Intestazione::Nomi;
 };
 
 // The header and one CSV record per valid card on out; the others reported on err.

@@ -59,7 +59,7 @@ int ComandoCsv(const std::vector<std::string>& file, std::ostream& out, std::ost
     if (opzioni.bom) {
         out << "\xEF\xBB\xBF";
     }
-    out << IntestazioneCsv();
+    out << IntestazioneCsv(opzioni.intestazione);
     const auto errori = [&]() -> std::ostream& { return Errore(out, err); };
     return PerOgniScheda(file, errori, [&](std::size_t i, const Scheda& s) {
         const std::string record = RecordCsv(file[i], s, opzioni.testo);

@@ -44,12 +44,45 @@ void AggiungiCellaCsv(std::string& dest, std::string_view testo, TestoCsv modo)
     }
 }
 
-std::string IntestazioneCsv()
+namespace
 {
-    std::string r = "file";
+
+std::string EtichettaColonna(const VoceCatalogo& voce)
+{
+    if (voce.campo == Campo::ENomes) {
+        return "Nome della scuola";
+    }
+    if (eMemo(voce.campo)) {
+        // "2.1 Descrizione generale", "3 - Commenti": the page's name without its number.
+        const std::string_view pagina = voce.pagina;
+        const auto nome = pagina.find_first_not_of("0123456789.- ");
+        return std::string(pagina.substr(nome == std::string_view::npos ? 0 : nome));
+    }
+    return EtichettaVisibile(voce.campo);
+}
+
+} // namespace
+
+std::vector<std::string> TestateColonne(Intestazione tipo)
+{
+    std::vector<std::string> r;
+    r.reserve(NumeroCampi + 1);
+    r.emplace_back(tipo == Intestazione::Nomi ? "file" : "File");
     for (const VoceCatalogo& voce : Catalogo()) {
-        r += ',';
-        AggiungiCampoCsv(r, voce.nome);
+        r.push_back(tipo == Intestazione::Nomi ? std::string(voce.nome)
+                                               : Cp1252aUtf8(EtichettaColonna(voce)));
+    }
+    return r;
+}
+
+std::string IntestazioneCsv(Intestazione tipo)
+{
+    std::string r;
+    for (const std::string& testa : TestateColonne(tipo)) {
+        if (!r.empty()) {
+            r += ',';
+        }
+        AggiungiCampoCsv(r, testa);
     }
     r += "\r\n";
     return r;

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vendrisa::cli
 {
@@ -26,8 +27,15 @@ bool SembraFormula(std::string_view testo);
 // and SembraFormula.
 void AggiungiCellaCsv(std::string& dest, std::string_view testo, TestoCsv modo);
 
-// The header record: "file" and the 27 field names, ending with CR LF.
-std::string IntestazioneCsv();
+// The heads of the 28 columns of an export, UTF-8: "file" and the 27 field names that
+// scripts rely on, or, for people, "File" and the labels of the editor made unique where it
+// repeats one ("Nome della scuola", "Nome del coordinatore", "Disciplina 1" ... "Disciplina 6",
+// a memo by its page: "Descrizione generale").
+enum class Intestazione { Nomi, Etichette };
+std::vector<std::string> TestateColonne(Intestazione tipo);
+
+// The header record of TestateColonne(tipo), ending with CR LF.
+std::string IntestazioneCsv(Intestazione tipo = Intestazione::Nomi);
 
 // One record ending with CR LF: the path (bytes that are not UTF-8 become U+FFFD), then
 // the 27 values decoded from Windows-1252; a memo's lines are joined by LF. Every cell, the

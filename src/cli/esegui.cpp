@@ -55,6 +55,8 @@ Comando Analizza(const std::vector<std::string>& argomenti)
             c.aiuto = true;
         } else if (c.nome == "csv" && a == "--bom") {
             c.csv.bom = true;
+        } else if (c.nome == "csv" && a == "--etichette") {
+            c.csv.intestazione = Intestazione::Etichette;
         } else if (c.nome == "csv" && a == "--raw") {
             c.csv.testo = TestoCsv::Grezzo;
         } else if (c.nome == "make" &&
@@ -180,8 +182,10 @@ std::string TestoAiuto()
            "  --sovrascrivi             (make -d) sostituisce le schede già esistenti\n"
            "  --raw                     (csv) le celle così come sono, senza l'apostrofo\n"
            "                            davanti a quelle che sembrano formule\n"
+           "  --etichette               (csv) intestazione con le etichette dell'editor\n"
+           "                            (\"Nome della scuola\"...) invece dei nomi dei campi\n"
            "  --bom                     (csv) scrive prima il segno di ordine dei byte UTF-8\n"
-           "                            (EF BB BF), per i fogli di calcolo che lo vogliono\n"
+           "                            (EF BB BF); per un foglio di calcolo usare vd4 xlsx\n"
            "  --                        gli argomenti che seguono sono tutti nomi di file\n"
            "  -h, --help                mostra questo aiuto\n"
            "  --version                 mostra la versione\n"

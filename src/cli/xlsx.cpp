@@ -1,6 +1,7 @@
 #include "xlsx.h"
 
 #include "comandi.h"
+#include "csv_scrittura.h"
 #include "lettura.h"
 #include "utf8.h"
 #include "xlsx_testo.h"
@@ -192,11 +193,8 @@ int ComandoXlsx(const std::vector<std::string>& file, const std::string& uscita,
     format_set_text_wrap(memo);
     format_set_align(memo, LXW_ALIGN_VERTICAL_TOP);
 
-    std::array<std::string, NumeroCampi + 1> nomi;
-    nomi[0] = "file";
-    for (const VoceCatalogo& v : Catalogo()) {
-        nomi[static_cast<std::size_t>(indice(v.campo)) + 1] = v.nome;
-    }
+    // Headed for the people who read and filter it: the editor's labels, not the field names.
+    const std::vector<std::string> nomi = TestateColonne(Intestazione::Etichette);
     lxw_error errore = LXW_NO_ERROR;
     for (std::size_t c = 0; c < nomi.size() && !errore; ++c) {
         errore = worksheet_write_string(foglio, 0, static_cast<lxw_col_t>(c), nomi[c].c_str(),

@@ -213,6 +213,21 @@ TEST(Csv, IntestazioneConTuttiICampi)
     EXPECT_EQ(IntestazioneCsv(), atteso);
 }
 
+// The labelled heads: one for each column, none twice, none empty.
+TEST(Csv, EtichetteUniche)
+{
+    const std::vector<std::string> teste = TestateColonne(Intestazione::Etichette);
+    ASSERT_EQ(teste.size(), static_cast<std::size_t>(NumeroCampi) + 1);
+    const std::set<std::string> diverse(teste.begin(), teste.end());
+    EXPECT_EQ(diverse.size(), teste.size());
+    EXPECT_EQ(diverse.count(""), 0u);
+    EXPECT_EQ(teste[1 + indice(Campo::ENomes)], "Nome della scuola");
+    EXPECT_EQ(teste[1 + indice(Campo::ENomec)], "Nome del coordinatore");
+    EXPECT_EQ(teste[1 + indice(Campo::CBDIsciplina4)], "Disciplina 4");
+    EXPECT_EQ(teste[1 + indice(Campo::MDescriz)], "Descrizione generale");
+    EXPECT_EQ(IntestazioneCsv(Intestazione::Etichette).rfind("File,Titolo,Codice,Tipo,", 0), 0u);
+}
+
 TEST(Csv, RecordConMemoUnitiEValoriDaQuotare)
 {
     Scheda s;

@@ -182,7 +182,10 @@ TEST(SitoPagine, SoloLeDisciplineScelte)
     EXPECT_EQ(p.find("<ol class=\"discipline\">"), std::string::npos);
     const auto sezione = p.find(">1.3 Discipline coinvolte</h2>");
     ASSERT_NE(sezione, std::string::npos);
-    EXPECT_EQ(p.find("non compilato", sezione), p.find("<p><span class=\"vuoto\">", sezione) + 24);
+    const std::string titolo = ">1.3 Discipline coinvolte</h2>\n";
+    EXPECT_EQ(p.find("<p><span class=\"vuoto\">non compilato</span></p>", sezione),
+              sezione + titolo.size())
+        << p;
 }
 
 struct CasoOrdine {

@@ -157,10 +157,20 @@ def leggi_xlsx(percorso):
     return foglio, stili, celle, tipi, stile
 
 
+# The heads a secretary filters by: the editor's labels, each once.
+ETICHETTE = [
+    "File", "Titolo", "Codice", "Tipo", "Nome della scuola", "Indirizzo", "CAP", "Comune", "Prov",
+    "Tel", "Indirizzo di posta elettronica della scuola", "URL della scuola",
+    "URL specifica dell'esperienza", "Nome del coordinatore", "Cognome del coordinatore",
+    "e-mail del coordinatore", "Altri insegnanti", "Classi coinvolte", "Collaborazioni esterne",
+] + ["Disciplina %d" % i for i in range(1, 7)] + [
+    "Descrizione generale", "Hardware e software", "Commenti"]
+
+
 def attese(righe_json):
     righe = []
     nomi = ["file"] + schede_prova.CAMPI
-    righe.append(nomi)
+    righe.append(ETICHETTE)
     for o in righe_json:
         righe.append([o[n] if not isinstance(o[n], list) else "\n".join(o[n]) for n in nomi])
     return righe
@@ -215,6 +225,14 @@ def main():
             o = [o for o in righe_json if o["ETitolo"] == s["ETitolo"]]
             verifica(len(o) == 1 and all(testo(o[0][k]) == testo(v) for k, v in s.items()),
                      "la scheda %r non tiene i valori dati" % s["ETitolo"])
+
+        # vd4 csv heads its columns with the field names scripts rely on, and with the same
+        # labels as the spreadsheet when asked.
+        for opzioni, testa in (([], ["file"] + schede_prova.CAMPI), (["--etichette"], ETICHETTE)):
+            c = subprocess.run([VD4, "csv"] + opzioni + file[:1], capture_output=True, timeout=60)
+            prima = next(csv.reader(c.stdout.decode("utf-8").splitlines()))
+            verifica(c.returncode == 0 and prima == testa,
+                     "csv %s: intestazione %r" % (" ".join(opzioni), prima))
 
         if CON_LIBREOFFICE:
             libreoffice(uscita, atteso, tmp)

@@ -64,7 +64,7 @@ class EditorSuSchermo(s.Editor):
 
 
 def area_di_lavoro():
-    """(left, top, right, bottom) of the screen less the window manager's panels."""
+    """(left, top, right, bottom) of the screen, without the panels of the window manager."""
     from Xlib import display as xdisplay
     d = xdisplay.Display()
     try:

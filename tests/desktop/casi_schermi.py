@@ -191,6 +191,26 @@ def leggi_posto(cartella):
     return valori
 
 
+# For a group on Wayland, where a program gets no window position: prepara_posto_x11 before
+# the run leaves the place an X11 run would have, controlla_posto_x11 after the program has
+# closed normally says whether that place is still there and the size was remembered.
+POSTO_X11 = (300, 200, 700, 500)
+
+
+def prepara_posto_x11(cartella):
+    scrivi_posto(cartella, *POSTO_X11)
+
+
+def controlla_posto_x11(cartella):
+    valori = leggi_posto(cartella)
+    if (valori.get("x"), valori.get("y")) != tuple(str(n) for n in POSTO_X11[:2]):
+        raise Fallito("a run on Wayland overwrote the window's place remembered under X11 with "
+                      "x=%s, y=%s (it was %d, %d)" % (valori.get("x"), valori.get("y"),
+                                                      *POSTO_X11[:2]))
+    if not valori.get("larghezza", "").isdigit() or not valori.get("altezza", "").isdigit():
+        raise Fallito("the run on Wayland did not remember the window's size (%r)" % valori)
+
+
 def avvio_grande_quanto(schermo, wm):
     """A size remembered as large as the whole screen, at its top-left corner."""
     def avvio(cartella):

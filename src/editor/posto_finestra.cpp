@@ -62,10 +62,9 @@ QRect PostoIniziale(const QSize& dimensione, const QMargins& margini, const QPoi
 DimensioneSenzaPosto DimensioneSullUscita(const QSize& salvata, const QSize& uscita,
                                           const QMargins& margini, const QSize& minima)
 {
-    if (salvata.width() >= uscita.width() && salvata.height() >= uscita.height())
-        return {salvata, true};
     const QSize spazio = uscita.shrunkBy(margini);
-    return {salvata.boundedTo(spazio).expandedTo(minima.boundedTo(spazio)), false};
+    return {salvata.boundedTo(spazio).expandedTo(minima.boundedTo(spazio)),
+            salvata.width() >= uscita.width() && salvata.height() >= uscita.height()};
 }
 
 } // namespace vendrisa

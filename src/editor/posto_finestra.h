@@ -39,7 +39,7 @@ QRect PostoIniziale(const QSize& dimensione, const QMargins& margini, const QPoi
 // area set aside for panels: maximised when the size asked for covers the whole output, else
 // at most the output less a title bar.
 struct DimensioneSenzaPosto {
-    QSize dimensione; // of the client area, when not maximised
+    QSize dimensione; // of the client area; when maximised, once no longer
     bool massimizzata = false;
 };
 DimensioneSenzaPosto DimensioneSullUscita(const QSize& salvata, const QSize& uscita,

@@ -566,10 +566,9 @@ void TMainForm::usaImpostazioni(Impostazioni* impostazioni)
         if (m.isNull())
             m.setTop(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
         const auto d = DimensioneSullUscita(dimensione, schermo->geometry().size(), m, minima);
+        resize(d.dimensione);
         if (d.massimizzata)
             setWindowState(windowState() | Qt::WindowMaximized);
-        else
-            resize(d.dimensione);
         return;
     }
     // Before the window manager has framed the window its frame is not known: the place is

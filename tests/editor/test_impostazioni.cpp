@@ -223,7 +223,7 @@ void TestImpostazioni::postoIniziale()
              atteso);
 }
 
-// Where a window gets no position: only the size, kept below the output's title bar, or the
+// Where a window gets no position: only the size, kept below the output's title bar, and the
 // window maximised when it was as large as the output.
 void TestImpostazioni::dimensioneSullUscita_data()
 {
@@ -232,8 +232,8 @@ void TestImpostazioni::dimensioneSullUscita_data()
     QTest::addColumn<bool>("massimizzata");
     QTest::newRow("smaller than the output") << QSize(700, 500) << QSize(700, 500) << false;
     QTest::newRow("as tall as the output") << QSize(700, 768) << QSize(700, 738) << false;
-    QTest::newRow("as large as the output") << QSize(1024, 768) << QSize(1024, 768) << true;
-    QTest::newRow("larger than the output") << QSize(1918, 1050) << QSize(1918, 1050) << true;
+    QTest::newRow("as large as the output") << QSize(1024, 768) << QSize(1024, 738) << true;
+    QTest::newRow("larger than the output") << QSize(1918, 1050) << QSize(1024, 738) << true;
     QTest::newRow("wider only") << QSize(1900, 500) << QSize(1024, 500) << false;
     QTest::newRow("below the minimum") << QSize(100, 50) << QSize(640, 430) << false;
 }
@@ -246,8 +246,7 @@ void TestImpostazioni::dimensioneSullUscita()
     const auto d =
         DimensioneSullUscita(salvata, QSize(1024, 768), QMargins(0, 30, 0, 0), QSize(640, 430));
     QCOMPARE(d.massimizzata, massimizzata);
-    if (!massimizzata)
-        QCOMPARE(d.dimensione, atteso);
+    QCOMPARE(d.dimensione, atteso);
 }
 
 // A run where the platform gives no window position (Wayland) leaves the one an earlier run

@@ -8,7 +8,6 @@ same home folder, finds the settings the first run left.
 """
 
 import os
-import shutil
 import tempfile
 
 import scrivania as s

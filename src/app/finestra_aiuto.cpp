@@ -1,5 +1,7 @@
 #include "finestra_aiuto.h"
 
+#include "editor/posto_finestra.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
@@ -70,26 +72,6 @@ QMargins margini(const QWidget* w)
 }
 
 } // namespace
-
-QRect RettangoloNelloSchermo(const QRect& cornice, const QMargins& margini, const QRect& area,
-                             const QSize& minima, bool centra)
-{
-    const QSize spazio = area.size().shrunkBy(margini);
-    QSize interno = cornice.size().shrunkBy(margini).boundedTo(spazio).expandedTo(minima);
-    QRect r(cornice.topLeft(), interno.grownBy(margini));
-    if (centra)
-        r.moveCenter(area.center());
-    // Right and bottom first, so that a window larger than the area keeps its title bar in it.
-    if (r.right() > area.right())
-        r.moveRight(area.right());
-    if (r.bottom() > area.bottom())
-        r.moveBottom(area.bottom());
-    if (r.left() < area.left())
-        r.moveLeft(area.left());
-    if (r.top() < area.top())
-        r.moveTop(area.top());
-    return r;
-}
 
 QUrl PaginaContenuto()
 {

@@ -4,8 +4,6 @@
 
 #include "editor/servizi.h"
 
-#include <QMargins>
-#include <QRect>
 #include <QUrl>
 #include <QWidget>
 
@@ -19,12 +17,6 @@ QUrl PaginaContenuto();
 QUrl PaginaArgomento(int contesto);
 // Every context number that has a page of its own.
 QList<int> ContestiConArgomento();
-
-// Where a window opens wholly inside area: cornice is its frame rectangle (the window and
-// margini, its frame), shrunk to fit but never below minima, centred in area when centra, else
-// moved only as much as it takes to lie inside. Returns the frame rectangle.
-QRect RettangoloNelloSchermo(const QRect& cornice, const QMargins& margini, const QRect& area,
-                             const QSize& minima, bool centra);
 
 class FinestraAiuto : public QWidget, public Aiuto
 {

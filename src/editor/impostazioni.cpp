@@ -1,6 +1,7 @@
 #include "impostazioni.h"
 
 #include "card/file_di_stato.h"
+#include "posto_finestra.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace vendrisa
@@ -81,23 +81,33 @@ void Impostazioni::ricordaFileScelto(const QString& percorso)
     scrivi();
 }
 
+Impostazioni::Posizioni Impostazioni::PosizioniDiQuestaPiattaforma()
+{
+    return PosizioniDellaPiattaforma() ? Posizioni::Date : Posizioni::NonDate;
+}
+
 std::optional<Impostazioni::Posto> Impostazioni::postoFinestra() const
 {
     if (!leggibili())
         return std::nullopt;
-    const auto x = intero(valore(ChiaveX));
-    const auto y = intero(valore(ChiaveY));
     const auto l = intero(valore(ChiaveLarghezza));
     const auto a = intero(valore(ChiaveAltezza));
-    if (!x || !y || !l || !a || *l <= 0 || *a <= 0)
+    if (!l || !a || *l <= 0 || *a <= 0)
         return std::nullopt;
-    return Posto{QPoint(*x, *y), QSize(*l, *a)};
+    Posto posto{std::nullopt, QSize(*l, *a)};
+    const auto x = intero(valore(ChiaveX));
+    const auto y = intero(valore(ChiaveY));
+    if (x && y && posizioniDate())
+        posto.posizione = QPoint(*x, *y);
+    return posto;
 }
 
 void Impostazioni::ricordaPostoFinestra(const Posto& posto)
 {
-    imposta(ChiaveX, posto.posizione.x());
-    imposta(ChiaveY, posto.posizione.y());
+    if (posto.posizione && posizioniDate()) {
+        imposta(ChiaveX, posto.posizione->x());
+        imposta(ChiaveY, posto.posizione->y());
+    }
     imposta(ChiaveLarghezza, posto.dimensione.width());
     imposta(ChiaveAltezza, posto.dimensione.height());
     scrivi();
@@ -144,28 +154,5 @@ ImpostazioniDelProgramma::ImpostazioniDelProgramma(const QString& percorso)
 }
 
 ImpostazioniDelProgramma::~ImpostazioniDelProgramma() = default;
-
-QRect PostoSulloSchermo(const QRect& salvato, const QSize& minima, const QList<QRect>& disponibili)
-{
-    if (disponibili.isEmpty())
-        return QRect(salvato.topLeft(), salvato.size().expandedTo(minima));
-    QRect schermo = disponibili.first();
-    qint64 areaMassima = 0;
-    for (const QRect& s : disponibili) {
-        const QRect comune = s.intersected(salvato);
-        const qint64 area = qint64(comune.width()) * comune.height();
-        if (area > areaMassima) {
-            areaMassima = area;
-            schermo = s;
-        }
-    }
-    const QSize dimensione = salvato.size().boundedTo(schermo.size()).expandedTo(minima);
-    // Wider than the screen only when the minimum says so: then its left edge shows.
-    const int x = std::max(schermo.left(),
-                           std::min(salvato.left(), schermo.right() + 1 - dimensione.width()));
-    const int y = std::max(schermo.top(),
-                           std::min(salvato.top(), schermo.bottom() + 1 - dimensione.height()));
-    return QRect(QPoint(x, y), dimensione);
-}
 
 } // namespace vendrisa

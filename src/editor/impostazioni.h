@@ -4,9 +4,7 @@
 // file reads as nothing remembered.
 
 #include <QHash>
-#include <QList>
 #include <QPoint>
-#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QVariant>
@@ -22,19 +20,28 @@ namespace vendrisa
 class Impostazioni
 {
 public:
-    explicit Impostazioni(QSettings& settings) : settings_(&settings) {}
+    // Whether the platform gives a window's position (PosizioniDellaPiattaforma): where it
+    // does not, none is remembered, and the one an earlier run left stays as it was.
+    enum class Posizioni { Date, NonDate };
+    static Posizioni PosizioniDiQuestaPiattaforma();
+
+    explicit Impostazioni(QSettings& settings, Posizioni posizioni = PosizioniDiQuestaPiattaforma())
+        : settings_(&settings), posizioni_(posizioni)
+    {
+    }
     // Nothing remembered from earlier runs, nothing written: what the run sets is kept in
     // memory for the rest of it.
-    Impostazioni() = default;
+    Impostazioni() : posizioni_(PosizioniDiQuestaPiattaforma()) {}
     bool inMemoria() const { return settings_ == nullptr; }
+    bool posizioniDate() const { return posizioni_ == Posizioni::Date; }
 
     // The folder of the file last chosen in any file dialog, if it still is a folder.
     QString ultimaCartella() const;
     void ricordaFileScelto(const QString& percorso);
 
     struct Posto {
-        QPoint posizione; // of the frame
-        QSize dimensione; // of the client area
+        std::optional<QPoint> posizione; // of the frame; none where the platform gives none
+        QSize dimensione;                // of the client area
     };
     std::optional<Posto> postoFinestra() const;
     void ricordaPostoFinestra(const Posto& posto);
@@ -46,6 +53,7 @@ private:
     void scrivi();
 
     QSettings* settings_ = nullptr;
+    Posizioni posizioni_;
     QHash<QString, QVariant> memoria_;
 };
 
@@ -76,10 +84,5 @@ private:
     std::unique_ptr<QSettings> settings_;
     Impostazioni impostazioni_;
 };
-
-// Where a window remembered at `salvato` goes now: on the available area of the screen it
-// overlaps most (the first one when it overlaps none), no larger than that area and never
-// smaller than `minima`.
-QRect PostoSulloSchermo(const QRect& salvato, const QSize& minima, const QList<QRect>& disponibili);
 
 } // namespace vendrisa

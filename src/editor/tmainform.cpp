@@ -10,6 +10,7 @@
 #include "editor/widgets/ttabbednotebook.h"
 #include "immagini.h"
 #include "impostazioni.h"
+#include "posto_finestra.h"
 #include "suggerimenti.h"
 
 #include <QAbstractEventDispatcher>
@@ -22,6 +23,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -74,6 +77,44 @@ void contesto(QObject* o, int n)
     o->setProperty(ProprietaContestoAiuto, n);
 }
 
+// The notebooks' place between the toolbar and the status line. On a screen smaller than the
+// window the pages scroll, and the focus is followed: a field reached in any way shows, from
+// its left end, where the caret is, when it is wider than the view. Otherwise the area is the
+// notebooks' own and shows no scroll bar.
+class AreaPagine : public QScrollArea
+{
+public:
+    AreaPagine()
+    {
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus);
+        // Opaque, like the window's other parts: a scroll bar's repaint is no paint of the
+        // window.
+        setAutoFillBackground(true);
+        setWidgetResizable(true);
+    }
+
+    void mostra(QWidget* w)
+    {
+        QWidget* pagine = widget();
+        if (!w || !pagine || !pagine->isAncestorOf(w))
+            return;
+        constexpr int margine = 8;
+        const QSize vista = viewport()->size() - QSize(2 * margine, 2 * margine);
+        const QRect r(w->mapTo(pagine, QPoint(0, 0)), w->size().boundedTo(vista));
+        ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + margine,
+                      r.height() / 2 + margine);
+    }
+
+protected:
+    // Tab moves the focus, and mostra follows it: not QScrollArea's own following, which
+    // shows the right end of a field wider than the view.
+    bool focusNextPrevChild(bool avanti) override { return QWidget::focusNextPrevChild(avanti); }
+};
+
+// Where the frame's top-left corner goes at the first start, as the window was designed.
+constexpr QPoint PosizioneDiProgetto(251, 115);
+
 } // namespace
 
 TMainForm::TMainForm(Dialoghi& dialoghi, Aiuto& aiuto, QWidget* parent, Costruzione costruzione)
@@ -109,8 +150,14 @@ void TMainForm::completa()
     costruisciBarraStrumenti();
     costruisciTaccuini();
     costruisciBarraStato();
+    auto* area = new AreaPagine;
+    area->setObjectName(QStringLiteral("AreaPagine"));
+    area->setWidget(TabbedNotebook1);
+    connect(qApp, &QApplication::focusChanged, area,
+            [area](QWidget*, QWidget* ora) { area->mostra(ora); });
+    areaPagine_ = area;
     colonna->addWidget(Panel1);
-    colonna->addWidget(TabbedNotebook1, 1);
+    colonna->addWidget(areaPagine_, 1);
     colonna->addWidget(Panel2);
     impostaOrdineTabulazione();
 
@@ -151,24 +198,70 @@ void TMainForm::FormCreate()
 }
 
 // The minimum is for the outer size; Qt's is for the client area, so the frame (known only
-// once the window manager has framed the window) is taken off.
+// once the window manager has framed the window) is taken off. On a screen smaller than that
+// the window may be as small as the screen: its pages then keep the size they have in a window
+// just opened, and scroll; so the memos keep the width their lines are made at.
 void TMainForm::applicaDimensioneMinima()
 {
-    const QSize cornice = frameGeometry().size() - geometry().size();
-    setMinimumSize(std::max(0, larghezzaMinima_ - cornice.width()),
-                   std::max(0, altezzaMinima_ - cornice.height()));
+    const QMargins m = cornice();
+    const QSize minima = QSize(larghezzaMinima_, altezzaMinima_).shrunkBy(m).expandedTo({0, 0});
+    QSize spazio = minima;
+    if (const QScreen* s = screen())
+        spazio = s->availableGeometry().size().shrunkBy(m).expandedTo({0, 0});
+    setMinimumSize(minima.boundedTo(spazio));
+    // The rest of the window is measured once it is laid out, that is once it shows.
+    if (!areaPagine_ || !isVisible())
+        return;
+    QSize pagine(0, 0);
+    if (spazio.width() < minima.width() || spazio.height() < minima.height())
+        pagine = QSize(LarghezzaFinestra, AltezzaFinestra - (height() - areaPagine_->height()));
+    TabbedNotebook1->setMinimumSize(pagine.expandedTo({0, 0}));
+}
+
+QMargins TMainForm::cornice() const
+{
+    const QRect interno = geometry();
+    const QRect esterno = frameGeometry();
+    return {interno.left() - esterno.left(), interno.top() - esterno.top(),
+            esterno.right() - interno.right(), esterno.bottom() - interno.bottom()};
+}
+
+void TMainForm::collocaConLaCornice()
+{
+    if (collocazione_ == Collocazione::Fatta || !isVisible())
+        return;
+    const QMargins m = cornice();
+    // Not framed yet; with no window manager, never: then the place was right as it was.
+    if (m.isNull())
+        return;
+    const Collocazione collocazione = std::exchange(collocazione_, Collocazione::Fatta);
+    const QScreen* s = screen();
+    if (!s)
+        return;
+    const QRect area = s->availableGeometry();
+    const QSize minima = QSize(LarghezzaFinestra, AltezzaFinestra).shrunkBy(m);
+    const QRect r = collocazione == Collocazione::Iniziale
+                        ? PostoIniziale(size(), m, PosizioneDiProgetto, s->geometry(), area, minima)
+                        : RettangoloNelloSchermo(frameGeometry(), m, area,
+                                                 minima.boundedTo(area.size().shrunkBy(m)), false);
+    if (r == frameGeometry())
+        return;
+    resize(r.size().shrunkBy(m));
+    move(r.topLeft());
 }
 
 void TMainForm::showEvent(QShowEvent* evento)
 {
     QMainWindow::showEvent(evento);
     applicaDimensioneMinima();
+    collocaConLaCornice();
 }
 
 void TMainForm::moveEvent(QMoveEvent* evento)
 {
     QMainWindow::moveEvent(evento);
     applicaDimensioneMinima();
+    collocaConLaCornice();
 }
 
 void TMainForm::costruisciMenu()
@@ -457,14 +550,38 @@ void TMainForm::usaImpostazioni(Impostazioni* impostazioni)
     if (!impostazioni_)
         return;
     const auto posto = impostazioni_->postoFinestra();
-    if (!posto)
+    const QSize dimensione = posto ? posto->dimensione : size();
+    const QSize minima(LarghezzaFinestra, AltezzaFinestra);
+    QScreen* schermo = QGuiApplication::primaryScreen();
+    if (!schermo)
         return;
-    QList<QRect> schermi;
-    for (const QScreen* s : QGuiApplication::screens())
-        schermi.append(s->availableGeometry());
-    const QRect r = PostoSulloSchermo(QRect(posto->posizione, posto->dimensione),
-                                      QSize(LarghezzaFinestra, AltezzaFinestra), schermi);
-    resize(r.size());
+    QMargins m = cornice();
+    if (!impostazioni_->posizioniDate()) {
+        // The platform places the window, on an output that keeps no room for panels; a title
+        // bar it draws itself is not known before, but it is there.
+        if (m.isNull())
+            m.setTop(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+        const auto d = DimensioneSullUscita(dimensione, schermo->geometry().size(), m, minima);
+        resize(d.dimensione);
+        if (d.massimizzata)
+            setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    // Before the window manager has framed the window its frame is not known: the place is
+    // chosen without it now and again with it once the window shows.
+    QRect r;
+    if (posto && posto->posizione) {
+        QList<QRect> schermi;
+        for (const QScreen* s : QGuiApplication::screens())
+            schermi.append(s->availableGeometry());
+        r = PostoSulloSchermo(QRect(*posto->posizione, dimensione), m, minima.shrunkBy(m), schermi);
+        collocazione_ = Collocazione::Ricordata;
+    } else {
+        r = PostoIniziale(dimensione, m, PosizioneDiProgetto, schermo->geometry(),
+                          schermo->availableGeometry(), minima.shrunkBy(m));
+        collocazione_ = Collocazione::Iniziale;
+    }
+    resize(r.size().shrunkBy(m));
     move(r.topLeft());
 }
 

@@ -22,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 
 namespace vendrisa
@@ -76,7 +77,8 @@ public:
     // messages as Open for a file that is not a card or cannot be read.
     void ApriFile(const QString& nome);
     // Where the window and the file dialogs start, and where they are remembered: takes the
-    // window to the place remembered, on a screen and at its minimum size at least.
+    // window to the place remembered, or at the first start to its designed place, its whole
+    // frame on a screen and at its minimum size at least, unless the screen is smaller.
     void usaImpostazioni(Impostazioni* impostazioni);
 
     // The status line follows the long hint of the widget under the pointer; w stands for it.
@@ -185,6 +187,10 @@ private:
     struct Adattatore;
     static const Adattatore& adattatore(TipoCampo tipo);
     void applicaDimensioneMinima();
+    // What the window manager draws around the window: nothing until it has framed it.
+    QMargins cornice() const;
+    // Once framed, the place usaImpostazioni chose again, with the frame now known.
+    void collocaConLaCornice();
 
     void naviga(ComandoPagina comando);
     void aggiornaSuggerimento();
@@ -222,6 +228,12 @@ private:
     int larghezzaMinima_ = 0;
     int altezzaMinima_ = 0;
     bool completata_ = false;
+    // The place still to be checked once the frame is known: the remembered one, or the
+    // first start's.
+    enum class Collocazione { Fatta, Ricordata, Iniziale };
+    Collocazione collocazione_ = Collocazione::Fatta;
+    // Holds the notebooks: on a screen smaller than the window the pages scroll.
+    QScrollArea* areaPagine_ = nullptr;
 };
 
 // A device of its own for each print to a printer, so that a printer a failure left in a bad

@@ -5,6 +5,7 @@
 #include "supporto.h"
 
 #include "app/finestra_aiuto.h"
+#include "editor/posto_finestra.h"
 
 #include <QGuiApplication>
 #include <QScreen>

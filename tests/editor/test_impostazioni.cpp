@@ -5,6 +5,7 @@
 #include "aiuti_finestra.h"
 #include "card/formato.h"
 #include "editor/impostazioni.h"
+#include "editor/posto_finestra.h"
 #include "widgets/guardia_fifo.h"
 
 #include <QAction>
@@ -26,6 +27,7 @@
 using namespace vendrisa;
 
 Q_DECLARE_METATYPE(QList<QRect>)
+Q_DECLARE_METATYPE(QMargins)
 Q_DECLARE_METATYPE(vendrisa::TMainForm::Costruzione)
 
 class TestImpostazioni : public QObject
@@ -41,6 +43,11 @@ private slots:
 
     void postoSulloSchermo_data();
     void postoSulloSchermo();
+    void postoIniziale_data();
+    void postoIniziale();
+    void dimensioneSullUscita_data();
+    void dimensioneSullUscita();
+    void posizioneNonDataNonRicordata();
     void fileIllegibile_data();
     void fileIllegibile();
     void fileDelleImpostazioni();
@@ -139,37 +146,139 @@ void TestImpostazioni::scorciatoiaSalvaSalva()
     QVERIFY(w.dialoghi.richiesteFile.isEmpty());
 }
 
+// salvato: the frame's top-left corner and the client size; the result is the frame.
 void TestImpostazioni::postoSulloSchermo_data()
 {
     QTest::addColumn<QRect>("salvato");
+    QTest::addColumn<QMargins>("margini");
     QTest::addColumn<QList<QRect>>("schermi");
     QTest::addColumn<QRect>("atteso");
-    const QSize minima(640, 430);
+    const QMargins nessuno;
+    const QMargins cornice(1, 24, 1, 1); // a title bar and thin borders
     const QList<QRect> uno{QRect(0, 0, 1024, 768)};
     const QList<QRect> due{QRect(0, 0, 1024, 768), QRect(1024, 0, 1280, 1024)};
-    QTest::newRow("dentro") << QRect(100, 50, 700, 500) << uno << QRect(100, 50, 700, 500);
+    QTest::newRow("dentro") << QRect(100, 50, 700, 500) << nessuno << uno
+                            << QRect(100, 50, 700, 500);
     QTest::newRow("piu' piccola del minimo")
-        << QRect(100, 50, 200, 100) << uno << QRect(100, 50, 640, 430);
+        << QRect(100, 50, 200, 100) << nessuno << uno << QRect(100, 50, 640, 430);
     QTest::newRow("oltre il bordo destro")
-        << QRect(900, 600, 700, 500) << uno << QRect(324, 268, 700, 500);
+        << QRect(900, 600, 700, 500) << nessuno << uno << QRect(324, 268, 700, 500);
     QTest::newRow("su uno schermo che non c'e' piu'")
-        << QRect(1500, 200, 800, 600) << uno << QRect(224, 168, 800, 600);
+        << QRect(1500, 200, 800, 600) << nessuno << uno << QRect(224, 168, 800, 600);
     QTest::newRow("a coordinate negative")
-        << QRect(-5000, -3000, 700, 500) << uno << QRect(0, 0, 700, 500);
+        << QRect(-5000, -3000, 700, 500) << nessuno << uno << QRect(0, 0, 700, 500);
     QTest::newRow("piu' grande dello schermo")
-        << QRect(0, 0, 3000, 2000) << uno << QRect(0, 0, 1024, 768);
-    QTest::newRow("schermo piu' piccolo del minimo")
-        << QRect(50, 50, 700, 500) << QList<QRect>{QRect(0, 0, 600, 400)} << QRect(0, 0, 640, 430);
+        << QRect(0, 0, 3000, 2000) << nessuno << uno << QRect(0, 0, 1024, 768);
     QTest::newRow("sul secondo schermo")
-        << QRect(1200, 100, 800, 600) << due << QRect(1200, 100, 800, 600);
+        << QRect(1200, 100, 800, 600) << nessuno << due << QRect(1200, 100, 800, 600);
+    // The frame counts: 800x500 left at the bottom-right corner of a large screen comes back
+    // with its bottom edge and its right border on a 1024x768 one.
+    QTest::newRow("cornice: dall'angolo di uno schermo grande")
+        << QRect(1100, 550, 800, 500) << cornice << uno << QRect(222, 243, 802, 525);
+    QTest::newRow("cornice: grande quanto lo schermo")
+        << QRect(0, 0, 1024, 768) << cornice << uno << QRect(0, 0, 1024, 768);
+    QTest::newRow("cornice: sotto un pannello in alto")
+        << QRect(0, 0, 700, 500) << cornice << QList<QRect>{QRect(0, 30, 1024, 738)}
+        << QRect(0, 30, 702, 525);
+    // Only a screen smaller than the minimum makes the window smaller than that.
+    QTest::newRow("schermo piu' piccolo del minimo")
+        << QRect(50, 50, 700, 500) << nessuno << QList<QRect>{QRect(0, 0, 600, 400)}
+        << QRect(0, 0, 600, 400);
+    QTest::newRow("cornice: schermo piu' basso del minimo")
+        << QRect(0, 0, 640, 430) << cornice << QList<QRect>{QRect(0, 0, 683, 384)}
+        << QRect(0, 0, 642, 384);
 }
 
 void TestImpostazioni::postoSulloSchermo()
 {
     QFETCH(QRect, salvato);
+    QFETCH(QMargins, margini);
     QFETCH(QList<QRect>, schermi);
     QFETCH(QRect, atteso);
-    QCOMPARE(PostoSulloSchermo(salvato, QSize(640, 430), schermi), atteso);
+    QCOMPARE(PostoSulloSchermo(salvato, margini, QSize(640, 430), schermi), atteso);
+}
+
+void TestImpostazioni::postoIniziale_data()
+{
+    QTest::addColumn<QRect>("schermo");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QRect>("atteso");
+    QTest::newRow("the designed place, where it fits")
+        << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1054) << QRect(251, 115, 642, 455);
+    QTest::newRow("on a screen to the right of another")
+        << QRect(1920, 0, 1280, 1024) << QRect(1920, 0, 1280, 1024) << QRect(2171, 115, 642, 455);
+    QTest::newRow("centred where it would go off the screen")
+        << QRect(0, 0, 800, 600) << QRect(0, 0, 800, 574) << QRect(79, 59, 642, 455);
+    QTest::newRow("centred and shrunk on a screen lower than the window")
+        << QRect(0, 0, 683, 384) << QRect(0, 0, 683, 384) << QRect(21, 0, 642, 384);
+}
+
+void TestImpostazioni::postoIniziale()
+{
+    QFETCH(QRect, schermo);
+    QFETCH(QRect, area);
+    QFETCH(QRect, atteso);
+    QCOMPARE(PostoIniziale(QSize(640, 430), QMargins(1, 24, 1, 1), QPoint(251, 115), schermo, area,
+                           QSize(638, 405)),
+             atteso);
+}
+
+// Where a window gets no position: only the size, kept below the output's title bar, and the
+// window maximised when it was as large as the output.
+void TestImpostazioni::dimensioneSullUscita_data()
+{
+    QTest::addColumn<QSize>("salvata");
+    QTest::addColumn<QSize>("atteso");
+    QTest::addColumn<bool>("massimizzata");
+    QTest::newRow("smaller than the output") << QSize(700, 500) << QSize(700, 500) << false;
+    QTest::newRow("as tall as the output") << QSize(700, 768) << QSize(700, 738) << false;
+    QTest::newRow("as large as the output") << QSize(1024, 768) << QSize(1024, 738) << true;
+    QTest::newRow("larger than the output") << QSize(1918, 1050) << QSize(1024, 738) << true;
+    QTest::newRow("wider only") << QSize(1900, 500) << QSize(1024, 500) << false;
+    QTest::newRow("below the minimum") << QSize(100, 50) << QSize(640, 430) << false;
+}
+
+void TestImpostazioni::dimensioneSullUscita()
+{
+    QFETCH(QSize, salvata);
+    QFETCH(QSize, atteso);
+    QFETCH(bool, massimizzata);
+    const auto d =
+        DimensioneSullUscita(salvata, QSize(1024, 768), QMargins(0, 30, 0, 0), QSize(640, 430));
+    QCOMPARE(d.massimizzata, massimizzata);
+    QCOMPARE(d.dimensione, atteso);
+}
+
+// A run where the platform gives no window position (Wayland) leaves the one an earlier run
+// remembered as it was and remembers only the size; nor does it read one back.
+void TestImpostazioni::posizioneNonDataNonRicordata()
+{
+    {
+        auto settings = apriSettings();
+        Impostazioni imp(*settings, Impostazioni::Posizioni::Date);
+        imp.ricordaPostoFinestra({QPoint(300, 200), QSize(700, 500)});
+    }
+    {
+        auto settings = apriSettings();
+        Impostazioni imp(*settings, Impostazioni::Posizioni::NonDate);
+        const auto letto = imp.postoFinestra();
+        QVERIFY(letto);
+        QVERIFY(!letto->posizione);
+        QCOMPARE(letto->dimensione, QSize(700, 500));
+        Finestra w;
+        w.f.usaImpostazioni(&imp);
+        QVERIFY(w.mostra());
+        w.f.resize(760, 520);
+        QTRY_COMPARE(w.f.size(), QSize(760, 520));
+        QVERIFY(w.f.close());
+    }
+    auto settings = apriSettings();
+    QCOMPARE(settings->value(QStringLiteral("finestra/x")).toInt(), 300);
+    QCOMPARE(settings->value(QStringLiteral("finestra/y")).toInt(), 200);
+    const auto posto = Impostazioni(*settings, Impostazioni::Posizioni::Date).postoFinestra();
+    QVERIFY(posto);
+    QCOMPARE(posto->posizione, std::optional<QPoint>(QPoint(300, 200)));
+    QCOMPARE(posto->dimensione, QSize(760, 520));
 }
 
 void TestImpostazioni::fileIllegibile_data()

@@ -8,7 +8,7 @@ gives it (those vd4 pdf assumes when it prints a card).
 import os
 
 import scrivania as s
-from scrivania import Fallito, attendi, richiedi
+from scrivania import Fallito, richiedi
 
 c = None  # the casi module, set by registra
 

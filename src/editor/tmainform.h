@@ -6,6 +6,7 @@
 #include "card/scheda.h"
 #include "documento_scheda.h"
 #include "navigazione.h"
+#include "print/qt/righe_memo.h"
 #include "servizi.h"
 
 #include <QMainWindow>
@@ -222,8 +223,9 @@ private:
     bool indicatoreSospeso_ = false; // the gauge hidden for the status line's warning
     bool avvisoMostrato_ = false;    // the status line shows that warning
     QPoint puntatoreAvviso_;         // where the pointer was when it came
-    // The minimum outer size FormCreate gives the window, which is also its size at start.
-    static constexpr int LarghezzaFinestra = 640;
+    // The minimum outer size FormCreate gives the window, which is also its size at start (the
+    // width the memos' lines of a freshly opened card follow).
+    static constexpr int LarghezzaFinestra = LarghezzaFinestraNuova;
     static constexpr int AltezzaFinestra = 430;
     int larghezzaMinima_ = 0;
     int altezzaMinima_ = 0;

@@ -4,6 +4,7 @@
 #include "card/catalogo.h"
 #include "card/qt/testo_qt.h"
 #include "ortografia.h"
+#include "stile_memo.h"
 #include "ttabbednotebook.h"
 
 #include <QApplication>
@@ -14,8 +15,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -68,6 +67,19 @@ TMemo::TMemo(int lunghezzaMassima, QWidget* parent)
     // Always shown, so that the line width never depends on the content.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The same geometry on every desktop: a style of the memo's own for the frame and the
+    // scroll bars, and the font, margin and wrapping vd4 assumes.
+    for (QWidget* w :
+         {static_cast<QWidget*>(this), viewport(), static_cast<QWidget*>(verticalScrollBar()),
+          static_cast<QWidget*>(horizontalScrollBar())})
+        w->setStyle(StileMemo::Condiviso());
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    const GeometriaMemo g = GeometriaMemoFinestraNuova();
+    setFont(g.font);
+    document()->setDefaultFont(g.font);
+    document()->setDocumentMargin(g.margine);
+    document()->setDefaultTextOption(g.opzione);
+    fissaViewport();
     // Tab moves on to the next control, as in every other field.
     setTabChangesFocus(true);
     azzeraCache();
@@ -79,20 +91,13 @@ TMemo::TMemo(int lunghezzaMassima, QWidget* parent)
 
 int TMemo::larghezzaViewportPer(int larghezzaEsterna) const
 {
-    const int barra = verticalScrollBar()->sizeHint().width();
-    int spazio = 0;
-    QStyleOptionFrame opt;
-    initStyleOption(&opt);
-    if (frameStyle() != QFrame::NoFrame &&
-        style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, &opt, this))
-        spazio = style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, &opt, this);
-    return larghezzaEsterna - 2 * frameWidth() - barra - spazio;
+    return LarghezzaViewportMemo(larghezzaEsterna);
 }
 
 int TMemo::larghezzaTesto() const
 {
     if (isVisible())
-        return viewport()->width();
+        return larghezzaViewportPer(width());
     // A hidden page keeps the geometry it had when it was last shown; the memos fill the
     // page area, which the nearest visible notebook knows as it is now.
     for (QWidget* p = parentWidget(); p; p = p->parentWidget()) {
@@ -101,6 +106,36 @@ int TMemo::larghezzaTesto() const
             return larghezzaViewportPer(nb->larghezzaPagina());
     }
     return larghezzaViewportPer(width());
+}
+
+void TMemo::fissaViewport()
+{
+    // The memo's style gives the frame and the scroll bar the memo's sizes; a theme's style
+    // sheet can still change them, and the viewport's right margin then makes up the
+    // difference (whatever the memo's width, so that it is settled before a hidden page shows).
+    const int cornice = width() - contentsRect().width();
+    const int barra = verticalScrollBar()->sizeHint().width();
+    const int destra = 2 * CorniceMemo + BarraMemo - cornice - barra;
+    const QMargins m = viewportMargins();
+    if (m.right() != destra)
+        setViewportMargins(m.left(), m.top(), destra, m.bottom());
+}
+
+void TMemo::resizeEvent(QResizeEvent* e)
+{
+    QPlainTextEdit::resizeEvent(e);
+    fissaViewport();
+}
+
+void TMemo::changeEvent(QEvent* e)
+{
+    QPlainTextEdit::changeEvent(e);
+    if (e->type() == QEvent::StyleChange)
+        fissaViewport();
+    // The text edit gives its document the widget's font, which a style sheet may have changed.
+    if ((e->type() == QEvent::FontChange || e->type() == QEvent::ApplicationFontChange) &&
+        document()->defaultFont() != CarattereMemo())
+        document()->setDefaultFont(CarattereMemo());
 }
 
 GeometriaMemo TMemo::geometria() const

@@ -19,6 +19,7 @@ class QContextMenuEvent;
 class QFocusEvent;
 class QKeyEvent;
 class QMimeData;
+class QResizeEvent;
 
 namespace vendrisa
 {
@@ -46,10 +47,10 @@ public:
     void aggiungiRiga(const std::string& r);
     void impostaRighe(const Righe& righe);
 
-    // Viewport width the text is wrapped at: the viewport now, or the one the memo would have
-    // in the window as it is now when its page is hidden.
+    // Viewport width the text is wrapped at: the one of the memo as it is now, or the one it
+    // would have in the window as it is now when its page is hidden.
     int larghezzaTesto() const;
-    // Viewport width of this memo for a given outer width.
+    // Viewport width of this memo for a given outer width (LarghezzaViewportMemo).
     int larghezzaViewportPer(int larghezzaEsterna) const;
 
     // Whether putting testo in place of c's selection keeps the text within the typing limit
@@ -71,8 +72,12 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
     bool event(QEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
+    // Keeps the viewport larghezzaViewportPer(width()) wide.
+    void fissaViewport();
     // What the display lines depend on besides the text, as the memo is now.
     GeometriaMemo geometria() const;
     void contenutoCambiato(int posizione, int rimossi, int aggiunti);

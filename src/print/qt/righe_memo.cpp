@@ -56,6 +56,23 @@ QFont CarattereMemo()
     QFont f(QStringLiteral("Arial"));
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(15);
+    f.setWeight(QFont::Normal);
+    f.setStyle(QFont::StyleNormal);
+    f.setStretch(QFont::Unstretched);
+    f.setUnderline(false);
+    f.setStrikeOut(false);
+    f.setOverline(false);
+    f.setFixedPitch(false);
+    f.setKerning(true);
+    f.setCapitalization(QFont::MixedCase);
+    f.setLetterSpacing(QFont::PercentageSpacing, 100);
+    f.setWordSpacing(0);
+    f.setStyleStrategy(QFont::PreferDefault);
+    // Full hinting rounds every advance to a whole pixel; a desktop that asks for it would
+    // break the lines elsewhere.
+    f.setHintingPreference(QFont::PreferVerticalHinting);
+    // Nothing left for a parent's or the application's font to fill in.
+    f.setResolveMask(QFont::AllPropertiesResolved);
     return f;
 }
 
@@ -67,7 +84,7 @@ GeometriaMemo GeometriaMemoFinestraNuova()
     // A plain text edit's own defaults.
     g.opzione.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     g.opzione.setTextDirection(Qt::LeftToRight);
-    g.margine = 4;
+    g.margine = MargineDocumentoMemo;
     return g;
 }
 

@@ -12,23 +12,38 @@
 namespace vendrisa
 {
 
+// The memo's geometry, the same on every desktop. The editor draws its memos with a style of its
+// own (a frame of CorniceMemo pixels on each side, a vertical scroll bar of BarraMemo pixels,
+// always shown, no spacing between them) and lays their text out at LarghezzaViewportMemo of
+// the memo's outer width, whatever the desktop's style, theme, style sheet or screen resolution
+// say; the text keeps MargineDocumentoMemo on both sides of every line. So the lines follow the
+// memo's outer width alone, and vd4 can compute them without a window.
+inline constexpr int CorniceMemo = 1;
+inline constexpr int BarraMemo = 14;
+inline constexpr qreal MargineDocumentoMemo = 4;
+constexpr int LarghezzaViewportMemo(int larghezzaEsterna)
+{
+    return larghezzaEsterna - 2 * CorniceMemo - BarraMemo;
+}
+
 // What a memo's display lines depend on besides its text.
 struct GeometriaMemo {
     int larghezza = 0; // viewport width in pixels; 0 or less means no wrapping
     QFont font;
     QTextOption opzione;
-    qreal margine = 4; // the document margin, on both sides of every line
+    qreal margine = MargineDocumentoMemo; // the document margin, on both sides of every line
     bool operator==(const GeometriaMemo& o) const;
     bool operator!=(const GeometriaMemo& o) const { return !(*this == o); }
 };
 
 // The window opens 640 pixels wide and every memo fills the width of its page (the notebooks
-// draw no frame around their pages): 640 less the memo's frame (1 pixel on each side) less the
-// vertical scroll bar, always shown (14 pixels in Qt's Fusion style).
+// draw no frame around their pages).
 inline constexpr int LarghezzaFinestraNuova = 640;
-inline constexpr int LarghezzaMemoFinestraNuova = LarghezzaFinestraNuova - 2 * 1 - 14;
+inline constexpr int LarghezzaMemoFinestraNuova = LarghezzaViewportMemo(LarghezzaFinestraNuova);
 
-// The memos' font: "Arial" (a sans serif of Arial's metrics where it is missing) at 15 pixels.
+// The memos' font: "Arial" (a sans serif of Arial's metrics where it is missing) at 15 pixels,
+// every property set, so that nothing of it comes from the desktop's font, and hinted the same
+// way on every screen (how the glyphs are hinted changes their advances).
 QFont CarattereMemo();
 // Every memo as a freshly opened window shows it.
 GeometriaMemo GeometriaMemoFinestraNuova();

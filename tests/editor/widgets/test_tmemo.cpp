@@ -8,8 +8,11 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QProxyStyle>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -129,12 +132,58 @@ void ConfrontaStati(const StatoMemo& a, const StatoMemo& b)
     QCOMPARE(a.formatoDigitazione, b.formatoDigitazione);
 }
 
+// A desktop's style with other metrics than Fusion's: a wider frame drawn around the text only,
+// a wider scroll bar set apart from it.
+class StileLargo : public QProxyStyle
+{
+public:
+    StileLargo() : QProxyStyle(QStyleFactory::create(QStringLiteral("Windows"))) {}
+    int pixelMetric(PixelMetric m, const QStyleOption* o, const QWidget* w) const override
+    {
+        switch (m) {
+        case PM_DefaultFrameWidth:
+            return 3;
+        case PM_ScrollBarExtent:
+            return 21;
+        case PM_ScrollView_ScrollBarSpacing:
+            return 5;
+        default:
+            return QProxyStyle::pixelMetric(m, o, w);
+        }
+    }
+    int styleHint(StyleHint h, const QStyleOption* o, const QWidget* w,
+                  QStyleHintReturn* r) const override
+    {
+        if (h == SH_ScrollView_FrameOnlyAroundContents)
+            return 1;
+        return QProxyStyle::styleHint(h, o, w, r);
+    }
+};
+
+// What a desktop changes in the application.
+enum class Desktop { Stile, StileLargo, FoglioDiStile, Carattere };
+
+// Long lines of many word lengths, as another program writes them.
+Righe RigheLunghe()
+{
+    std::string a, b;
+    const char* parole[] = {
+        "laboratorio",       "di",   "citt\xe0",       "\x93giornalino\x94", "e",
+        "multimedialit\xe0", "\x80", "programmazione", "ipertesto"};
+    for (int i = 0; a.size() < 1500; i = (i * 5 + 3) % 97)
+        a += std::string(parole[i % 9]) + (i % 4 ? " " : ", ");
+    for (int i = 1; b.size() < 900; i = (i * 7 + 1) % 89)
+        b += std::string(parole[i % 9]) + "  ";
+    return {a, "", b, "fine"};
+}
+
 // What the memo holds before it is filled from a card.
 enum class Prima { Vuoto, Digitato, ScorsoInFondo, Selezione, RiempitoDaFile };
 
 } // namespace
 
 Q_DECLARE_METATYPE(Prima)
+Q_DECLARE_METATYPE(Desktop)
 
 class TestTMemo : public QObject
 {
@@ -145,6 +194,8 @@ private slots:
     void righeComeIlLayoutDiQt_data();
     void righeComeIlLayoutDiQt();
     void paragrafoSuTreRighe();
+    void stessaGeometriaSuOgniDesktop_data();
+    void stessaGeometriaSuOgniDesktop();
     void paginaNascosta_data();
     void paginaNascosta();
     void conteggioEPercentuale_data();
@@ -246,6 +297,97 @@ void TestTMemo::paragrafoSuTreRighe()
     const QStringList righe = Testi(memo.righe());
     QCOMPARE(righe.size(), 3);
     QCOMPARE(righe.join(QString()), memo.toPlainText());
+}
+
+void TestTMemo::stessaGeometriaSuOgniDesktop_data()
+{
+    QTest::addColumn<Desktop>("desktop");
+    QTest::addColumn<QString>("valore");
+    QTest::addColumn<bool>("dopo"); // the desktop changes once the memo shows
+    const struct {
+        const char* nome;
+        Desktop desktop;
+        const char* valore;
+    } righe[] = {
+        {"Fusion style", Desktop::Stile, "Fusion"},
+        {"Windows style", Desktop::Stile, "Windows"},
+        {"a style with a wider frame and scroll bar", Desktop::StileLargo, ""},
+        {"qt6ct's fusion-fixes style sheet", Desktop::FoglioDiStile,
+         "QMenuBar, QMenu, QToolBar, QStatusBar, QFrame, QScrollBar { border: none; }\n"
+         "QScrollBar { background: palette(dark); }\n"
+         "QScrollBar::handle { background: palette(highlight); border-radius: 4px; }"},
+        {"a style sheet with its own frame, scroll bar and font", Desktop::FoglioDiStile,
+         "QFrame { border: 3px solid gray; } QScrollBar:vertical { width: 22px; }\n"
+         "QPlainTextEdit { font: bold 19px serif; }"},
+        {"a bold, italic, spaced serif application font", Desktop::Carattere, "DejaVu Serif"},
+    };
+    for (const auto& r : righe) {
+        for (bool dopo : {false, true}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(
+                QString::fromLatin1(r.nome),
+                dopo ? QStringLiteral("once the memo shows") : QStringLiteral("from the start"))))
+                << r.desktop << QString::fromLatin1(r.valore) << dopo;
+        }
+    }
+}
+
+// Whatever the desktop's style, theme, style sheet or font, a memo 640 pixels wide has the
+// viewport, font and lines vd4 assumes for a freshly opened window, and shows those lines.
+void TestTMemo::stessaGeometriaSuOgniDesktop()
+{
+    QFETCH(Desktop, desktop);
+    QFETCH(QString, valore);
+    QFETCH(bool, dopo);
+    const QString stile = QApplication::style()->name();
+    const QFont carattere = QApplication::font();
+    auto applica = [&] {
+        switch (desktop) {
+        case Desktop::Stile:
+            QApplication::setStyle(QStyleFactory::create(valore));
+            break;
+        case Desktop::StileLargo:
+            QApplication::setStyle(new StileLargo);
+            break;
+        case Desktop::FoglioDiStile:
+            qApp->setStyleSheet(valore);
+            break;
+        case Desktop::Carattere: {
+            QFont f(valore, 13, QFont::Bold, true);
+            f.setLetterSpacing(QFont::PercentageSpacing, 110);
+            QApplication::setFont(f);
+            break;
+        }
+        }
+    };
+    auto ripristina = qScopeGuard([&] {
+        qApp->setStyleSheet(QString());
+        QApplication::setStyle(QStyleFactory::create(stile));
+        QApplication::setFont(carattere);
+    });
+    if (!dopo)
+        applica();
+
+    QWidget finestra;
+    auto* colonna = new QVBoxLayout(&finestra);
+    colonna->setContentsMargins(0, 0, 0, 0);
+    auto* memo = new TMemo(0);
+    colonna->addWidget(memo);
+    finestra.resize(LarghezzaFinestraNuova, 300);
+    const Righe lette = RigheLunghe();
+    memo->impostaRighe(lette);
+    Mostra(finestra);
+    if (dopo) {
+        applica();
+        QCoreApplication::processEvents();
+    }
+
+    QCOMPARE(memo->width(), LarghezzaFinestraNuova);
+    QCOMPARE(memo->viewport()->width(), LarghezzaMemoFinestraNuova);
+    QCOMPARE(memo->document()->defaultFont(), CarattereMemo());
+    const Righe attese = RigheDopoApertura(lette, GeometriaMemoFinestraNuova());
+    QVERIFY(attese.size() > lette.size() + 10);
+    QCOMPARE(memo->righe(), attese);
+    QCOMPARE(RigheDelLayout(*memo), Testi(attese));
 }
 
 void TestTMemo::paginaNascosta_data()

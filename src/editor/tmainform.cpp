@@ -106,10 +106,29 @@ public:
                       r.height() / 2 + margine);
     }
 
+    // Unless the pages keep the size of a window just opened (a screen smaller than the
+    // window), they are exactly as wide as the view: a theme whose fonts ask for wider pages
+    // must not widen them, since the memos' lines follow the width of the window alone.
+    void adattaLarghezza()
+    {
+        QWidget* pagine = widget();
+        if (!pagine)
+            return;
+        const int massima = pagine->minimumWidth() > 0 ? QWIDGETSIZE_MAX : viewport()->width();
+        if (pagine->maximumWidth() != massima)
+            pagine->setMaximumWidth(massima);
+    }
+
 protected:
     // Tab moves the focus, and mostra follows it: not QScrollArea's own following, which
     // shows the right end of a field wider than the view.
     bool focusNextPrevChild(bool avanti) override { return QWidget::focusNextPrevChild(avanti); }
+
+    void resizeEvent(QResizeEvent* e) override
+    {
+        adattaLarghezza();
+        QScrollArea::resizeEvent(e);
+    }
 };
 
 // Where the frame's top-left corner goes at the first start, as the window was designed.
@@ -216,6 +235,7 @@ void TMainForm::applicaDimensioneMinima()
     if (spazio.width() < minima.width() || spazio.height() < minima.height())
         pagine = QSize(LarghezzaFinestra, AltezzaFinestra - (height() - areaPagine_->height()));
     TabbedNotebook1->setMinimumSize(pagine.expandedTo({0, 0}));
+    static_cast<AreaPagine*>(areaPagine_)->adattaLarghezza();
 }
 
 QMargins TMainForm::cornice() const

@@ -2,6 +2,7 @@
 
 #ifdef VENDRISA_CUPS
 #include <cups/cups.h>
+#include <dlfcn.h>
 #endif
 
 #include <cstdio>
@@ -21,11 +22,26 @@ constexpr int StatoNonAccettaLavori = 0x0506; // server-error-not-accepting-jobs
 EsitoInvio UltimoInvio()
 {
 #ifdef VENDRISA_CUPS
-    const ipp_status_t stato = cupsLastError();
-    const char* messaggio = cupsLastErrorString();
-    if (!messaggio || !*messaggio)
-        messaggio = ippErrorString(stato);
-    return EsitoIpp(static_cast<int>(stato), messaggio);
+    // libcups as Qt's print plugin loaded it with the first printer: the program never loads
+    // it by itself (it brings Kerberos, GnuTLS and Avahi with it), and where it is not loaded
+    // no job went to cupsd.
+    void* cups = dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!cups)
+        return {};
+    const auto ultimo = reinterpret_cast<decltype(&cupsLastError)>(dlsym(cups, "cupsLastError"));
+    const auto testo =
+        reinterpret_cast<decltype(&cupsLastErrorString)>(dlsym(cups, "cupsLastErrorString"));
+    const auto nome = reinterpret_cast<decltype(&ippErrorString)>(dlsym(cups, "ippErrorString"));
+    EsitoInvio esito;
+    if (ultimo && testo && nome) {
+        const ipp_status_t stato = ultimo();
+        const char* messaggio = testo();
+        if (!messaggio || !*messaggio)
+            messaggio = nome(stato);
+        esito = EsitoIpp(static_cast<int>(stato), messaggio);
+    }
+    dlclose(cups);
+    return esito;
 #else
     return {};
 #endif

@@ -22,7 +22,7 @@ struct EsitoInvio {
 };
 
 // The outcome of the last request this thread made to the print service; Accettato where
-// the program is built without CUPS.
+// the program is built without CUPS, and where nothing has loaded libcups (no job went out).
 EsitoInvio UltimoInvio();
 
 // An IPP status and the message that came with it (null or empty: none), as UltimoInvio maps

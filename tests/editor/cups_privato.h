@@ -61,6 +61,8 @@ public:
         scrivi(percorso("conf/cupsd.conf"),
                QStringLiteral("Listen %1\n"
                               "LogLevel warn\n"
+                              // A stopped queue holding one job takes no other.
+                              "MaxJobsPerPrinter 1\n"
                               "Browsing No\n"
                               "WebInterface No\n"
                               "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"

@@ -25,6 +25,7 @@ private slots:
     void codaCheRifiuta();
     void codaFermaTieneIlLavoro();
     void codaSparitaDopoIlDialogo();
+    void cupsdFermatoDopoIlDialogo(); // last: stops the test's cupsd
 
 private:
     // Prints the window's card on coda, the dialog confirmed; dopoScelta runs once the
@@ -127,6 +128,13 @@ void TestStampaCups::codaFermaTieneIlLavoro()
     QCOMPARE(cups_.lavori(QStringLiteral("ferma")).size(), 1);
     QVERIFY(!QFile::exists(cups_.uscita(QStringLiteral("ferma"))) ||
             QFile(cups_.uscita(QStringLiteral("ferma"))).size() == 0);
+
+    // Holding the one job it may hold, the queue takes no second one: cupsd's reason.
+    stampaSu(w, QStringLiteral("ferma"));
+    QCOMPARE(w.dialoghi.errori,
+             QStringList{QStringLiteral("Impossibile inviare la stampa alla stampante \"ferma\": "
+                                        "Quota limit reached.")});
+    QCOMPARE(cups_.lavori(QStringLiteral("ferma")).size(), 1);
 }
 
 void TestStampaCups::codaSparitaDopoIlDialogo()
@@ -138,6 +146,15 @@ void TestStampaCups::codaSparitaDopoIlDialogo()
     });
     QCOMPARE(w.dialoghi.errori,
              QStringList{QStringLiteral("La stampante \"sparita\" non \u00e8 disponibile.")});
+}
+
+void TestStampaCups::cupsdFermatoDopoIlDialogo()
+{
+    Finestra w;
+    // cupsd stops while the dialog is open: Qt no longer finds the printer.
+    stampaSu(w, QStringLiteral("accetta"), [&] { cups_.ferma(); });
+    QCOMPARE(w.dialoghi.errori,
+             QStringList{QStringLiteral("La stampante \"accetta\" non \u00e8 disponibile.")});
 }
 
 QTEST_MAIN(TestStampaCups)

@@ -13,7 +13,7 @@ PACCHETTI_EDITOR=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n fonts-liberation
     zlib1g-dev libxlsxwriter-dev libminizip-dev
-    libhunspell-dev hunspell-it
+    libhunspell-dev hunspell-it libcups2-dev
 )
 # The tests, the benchmarks, the fuzzing and the format check, and every program they call.
 PACCHETTI_PROVE=(
@@ -25,6 +25,7 @@ PACCHETTI_PROVE=(
     tidy chromium python3
     openbox xdotool xclip x11-xserver-utils dbus-x11 dbus-daemon at-spi2-core python3-pyatspi python3-xlib
     icewm qt6ct qt6-gtk-platformtheme sway wtype grim wl-clipboard xwayland
+    cups-daemon cups-client cups-filters
 )
 
 editor=0

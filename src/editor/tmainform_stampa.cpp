@@ -5,6 +5,7 @@
 
 #include "card/file_sicuro.h"
 #include "card/qt/testo_qt.h"
+#include "print/qt/invio_stampa.h"
 #include "print/qt/stampa_qt.h"
 
 #include <QDir>
@@ -90,11 +91,22 @@ void TMainForm::stampaSuFile(const Scheda& scheda, const QPrinter& scelta)
 void TMainForm::stampaSuStampante(const Scheda& scheda, const QPrinter& scelta)
 {
     const std::unique_ptr<QPrinter> stampante = NuovaStampante(scelta);
+    const std::string nome = scelta.printerName().toStdString();
+    // A printer that went away after the dialog: Qt leaves the new device without a printer
+    // (or turns it into a PDF with no file), and the print-out would vanish without a word.
+    if (stampante->outputFormat() != QPrinter::NativeFormat ||
+        stampante->printerName() != scelta.printerName())
+        throw std::runtime_error(TestoStampanteNonDisponibile(nome));
     StampaSuDispositivo(scheda, *stampante,
                         [this](const std::string& testo, const std::string& titolo) {
                             dialoghi_.messaggio(this, DaCp1252(testo), DaCp1252(titolo),
                                                 Dialoghi::Pulsanti::Ok, Dialoghi::Icona::Nessuna);
                         });
+    // The device is closed now, and the job handed over (or refused) on this thread, with no
+    // other request to the print service in between.
+    const EsitoInvio esito = UltimoInvio();
+    if (!esito.accettato())
+        throw std::runtime_error(TestoInvioFallito(nome, esito));
 }
 
 } // namespace vendrisa

@@ -200,3 +200,43 @@ def finestra_a_fuoco():
         if n.get("focused"):
             return n
     return None
+
+
+# ------------------------------------------------------------------------------- input
+
+
+def _wtype(*argomenti):
+    subprocess.run(["wtype", *argomenti], check=True, timeout=20, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+
+
+class Tastiera:
+    """Keys for scrivania.tasto and scrivania.scrivi through the compositor, as a user's keyboard
+    reaches a program: one short wtype per chord or text, while the session's own wtype keeps
+    the seat's keyboard. The seat has no pointer: these desktops are driven by keyboard alone.
+
+    wtype's keymaps carry no modifier map, so an X11 program (on XWayland) sees Ctrl and Shift
+    but not Alt held with a letter; the menus are reached as a user also can, by Alt pressed
+    and released alone, then the letter (alt_da_solo)."""
+
+    MODIFICATORI = {"alt": "alt", "ctrl": "ctrl", "shift": "shift", "super": "logo"}
+
+    def tasto(self, *sequenze):
+        for sequenza in sequenze:
+            parti = sequenza.split("+")
+            argomenti = []
+            for m in parti[:-1]:
+                argomenti += ["-M", self.MODIFICATORI[m.lower()]]
+            argomenti += ["-k", parti[-1]]
+            for m in reversed(parti[:-1]):
+                argomenti += ["-m", self.MODIFICATORI[m.lower()]]
+            _wtype(*argomenti)
+
+    def scrivi(self, testo):
+        _wtype("--", testo)
+
+    def clic(self, x, y, pulsante=1):
+        raise s.Fallito("this desktop has no pointer: a Wayland case uses the keyboard alone")
+
+    def alt_da_solo(self):
+        _wtype("-P", "Alt_L", "-p", "Alt_L")

@@ -235,7 +235,8 @@ def registra(c):
             ("none named: X11 through XWayland", {}, (), "xwayland"),
             ("QT_QPA_PLATFORM=wayland respected", {"QT_QPA_PLATFORM": "wayland"}, (),
              "xdg_shell"),
-            ("-platform wayland respected", {}, ("-platform", "wayland"), "xdg_shell")):
+            ("-platform wayland respected", {}, ("-platform", "wayland"), "xdg_shell"),
+            ("XWayland unreachable: Wayland instead", {"DISPLAY": ":64999"}, (), "xdg_shell")):
         c.riga("wayland platform: " + nome, GRUPPO, caso_piattaforma(atteso),
                avvio=avvio_piattaforma(ambiente, argomenti))
     for comando in ("open-enter", "open-escape", "esci", "close-request", "sigterm",

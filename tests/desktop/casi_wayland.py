@@ -158,6 +158,45 @@ def caso_dialogo(comando):
     return corsa
 
 
+def caso_posto_ricordato(ed):
+    """The place the editor remembers is the window's real one, as sway put it: on XWayland
+    an X11 position, where a Wayland window would have none to give."""
+    w.swaymsg("[title=\"^%s$\"]" % s.TITOLO_NUOVO,
+              "floating enable, resize set 760 520, move position 120 90")
+
+    def spostata():
+        n = finestra_sway(s.TITOLO_NUOVO)
+        if n and n["rect"]["x"] == 120:
+            return n
+        return None
+    n = richiedi(spostata, "sway did not float and move the main window")
+    atteso = (n["rect"]["x"] + n["window_rect"]["x"], n["rect"]["y"] + n["window_rect"]["y"])
+    s.INGRESSO.alt_da_solo()
+    richiedi(lambda: any("fuoco" in s.stati(m) for m in ed.menu.values()),
+             "Alt pressed and released did not give the menu bar the keyboard")
+    s.tasto("f")
+    CASI.attendi_menu(ed, "File", "Alt, then F")
+    s.tasto("e")
+    if ed.stato_uscita() != 0:
+        raise Fallito("File > Esci on an unchanged card did not end the program")
+    valori = {}
+    percorso = os.path.join(ed.cartella, "casa", ".config", "Vendrisa", "vendrisa.conf")
+    if os.path.exists(percorso):
+        with open(percorso, encoding="utf-8", errors="replace") as f:
+            sezione = None
+            for riga in f:
+                riga = riga.strip()
+                if riga.startswith("["):
+                    sezione = riga
+                elif "=" in riga and sezione == "[finestra]":
+                    chiave, valore = riga.split("=", 1)
+                    valori[chiave] = valore
+    ricordato = (valori.get("x"), valori.get("y"))
+    if ricordato != tuple(str(v) for v in atteso):
+        raise Fallito("the window stood at %d,%d but the editor remembered %s" % (
+            atteso + (",".join(str(v) for v in ricordato),)))
+
+
 class Avvio:
     """A start that shows no window: the program's exit and what it wrote on the terminal."""
 
@@ -243,6 +282,7 @@ def registra(c):
                     "sigterm-escape"):
         c.riga("wayland keyboard after Dati modificati: " + comando, GRUPPO,
                caso_dialogo(comando))
+    c.riga("wayland remembered place: the real X11 one", GRUPPO, caso_posto_ricordato)
     c.riga("wayland start, neither XWayland nor qt6-wayland installed", GRUPPO,
            caso_senza_schermo(["xwayland", "qt6-wayland"]),
            avvio=avvio_senza_schermo(False))

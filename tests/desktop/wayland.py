@@ -22,6 +22,14 @@ import scrivania as s
 UTENTE = 65534  # nobody
 
 
+def come_utente(comando):
+    """comando run as the unprivileged user when the suite runs as root, else as it is."""
+    if os.getuid() != 0:
+        return comando
+    return ["setpriv", "--reuid=%d" % UTENTE, "--regid=%d" % UTENTE, "--clear-groups",
+            *comando]
+
+
 class SwayAssente(Exception):
     """sway, XWayland or wtype is missing or did not start."""
 
@@ -56,9 +64,14 @@ class SessioneWayland(s.Sessione):
     def _avvia_sway(self, schermo):
         cartella = os.path.join(self.cartella, "sway")
         os.mkdir(cartella, 0o700)
-        os.chown(cartella, UTENTE, UTENTE)
+        if os.getuid() == 0:
+            os.chown(cartella, UTENTE, UTENTE)
         configurazione = os.path.join(self.cartella, "sway.conf")
         dove_display = os.path.join(cartella, "display")
+        # XWayland from the start, so DISPLAY is known before the first X client; a window that
+        # asks to be activated gets the keyboard, as the big desktops give it to the windows of
+        # the program already in use (sway's own default only marks it urgent, which would hide
+        # a program that steals the keyboard back from its own dialog).
         with open(configurazione, "w") as f:
             f.write("xwayland force\n"
                     "output HEADLESS-1 mode %s position 0 0\n"
@@ -75,8 +88,7 @@ class SessioneWayland(s.Sessione):
         }
         self._log_sway = open(os.path.join(self.cartella, "sway.log"), "wb")
         # A group of its own: XWayland and what sway starts go with it.
-        self.sway = self._avvia(["setpriv", "--reuid=%d" % UTENTE, "--regid=%d" % UTENTE,
-                                 "--clear-groups", "sway", "-c", configurazione],
+        self.sway = self._avvia(come_utente(["sway", "-c", configurazione]),
                                 env=ambiente, stdout=self._log_sway, stderr=self._log_sway,
                                 start_new_session=True)
 
@@ -112,8 +124,7 @@ class SessioneWayland(s.Sessione):
         import pwd
         utente = pwd.getpwuid(os.getuid()).pw_name
         permesso = lambda: subprocess.run(
-            ["setpriv", "--reuid=%d" % UTENTE, "--regid=%d" % UTENTE, "--clear-groups",
-             "xhost", "+si:localuser:" + utente],
+            come_utente(["xhost", "+si:localuser:" + utente]),
             env={"PATH": ambiente["PATH"], "DISPLAY": self.display_x},
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10).returncode == 0
         if not s.attendi(permesso, 3 * s.ATTESA):

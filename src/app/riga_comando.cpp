@@ -157,7 +157,9 @@ QString TestoAiutoRigaComando()
         "      --version  mostra la versione ed esce\n"
         "  --             ciò che segue è il nome del file, anche se comincia con \"-\"\n"
         "\n"
-        "Valgono anche le opzioni comuni ai programmi Qt, per esempio -platform.\n"
+        "Valgono anche le opzioni comuni ai programmi Qt, per esempio -platform. Su un desktop\n"
+        "Wayland l'editor si apre attraverso XWayland, se c'è; con -platform wayland (o\n"
+        "QT_QPA_PLATFORM=wayland) si apre come programma Wayland.\n"
         "\n"
         "Codice di uscita: 0; 1 se non c'è uno schermo grafico da aprire; 2 per un argomento\n"
         "sbagliato (un'opzione sconosciuta o più di un file).\n");

@@ -1,6 +1,7 @@
 #pragma once
 // The editor's command line: an optional card to open, --help and --version answered on the
-// terminal, and a plain message instead of Qt's abort when no screen can be opened.
+// terminal, the platform chosen on a Wayland desktop, and a plain message instead of Qt's abort
+// when no screen can be opened.
 //
 // Qt takes its own options (-platform, -style, ...) out of the arguments while the application
 // object is built, so the line is read in two steps: before it, for what must work without a

@@ -227,13 +227,13 @@ class Avvio:
 def copia_senza_wayland(cartella):
     """The editor beside a qt.conf whose plugin folder holds every platform but Wayland's: what
     the editor finds where qt6-wayland is not installed."""
-    from_qt = subprocess.run(["qtpaths6", "--query", "QT_INSTALL_PLUGINS"],
+    cartella_qt = subprocess.run(["qtpaths6", "--query", "QT_INSTALL_PLUGINS"],
                              stdout=subprocess.PIPE, text=True, check=True).stdout.strip()
     piattaforme = os.path.join(cartella, "plugins", "platforms")
     os.makedirs(piattaforme)
-    for nome in os.listdir(os.path.join(from_qt, "platforms")):
+    for nome in os.listdir(os.path.join(cartella_qt, "platforms")):
         if not nome.startswith("libqwayland"):
-            os.symlink(os.path.join(from_qt, "platforms", nome), os.path.join(piattaforme, nome))
+            os.symlink(os.path.join(cartella_qt, "platforms", nome), os.path.join(piattaforme, nome))
     binario = os.path.join(cartella, "bin", "vendrisa")
     os.makedirs(os.path.dirname(binario))
     shutil.copy(CASI.ARGOMENTI.vendrisa, binario)

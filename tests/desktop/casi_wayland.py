@@ -233,7 +233,8 @@ def copia_senza_wayland(cartella):
     os.makedirs(piattaforme)
     for nome in os.listdir(os.path.join(cartella_qt, "platforms")):
         if not nome.startswith("libqwayland"):
-            os.symlink(os.path.join(cartella_qt, "platforms", nome), os.path.join(piattaforme, nome))
+            os.symlink(os.path.join(cartella_qt, "platforms", nome),
+                       os.path.join(piattaforme, nome))
     binario = os.path.join(cartella, "bin", "vendrisa")
     os.makedirs(os.path.dirname(binario))
     shutil.copy(CASI.ARGOMENTI.vendrisa, binario)

@@ -24,7 +24,7 @@ PACCHETTI_PROVE=(
     lintian xdg-utils libfile-mimeinfo-perl time acl attr
     tidy chromium python3
     openbox xdotool xclip x11-xserver-utils dbus-x11 dbus-daemon at-spi2-core python3-pyatspi python3-xlib
-    icewm qt6ct qt6-gtk-platformtheme sway wtype grim wl-clipboard xwayland
+    icewm qt6ct qt6-gtk-platformtheme sway wtype grim wl-clipboard xwayland qt6-wayland
     cups-daemon cups-client cups-filters
 )
 

@@ -1,9 +1,13 @@
 #include "riga_comando.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #ifndef VENDRISA_VERSIONE
 #define VENDRISA_VERSIONE "4.0.0"
@@ -66,11 +70,23 @@ QString testoSessioneGrafica()
                           "schede dal terminale c'è vd4.\n");
 }
 
-QString testoSchermoIrraggiungibile()
+// Whether Qt's Wayland platform is installed: where Qt looks for platform plugins.
+bool pluginWaylandInstallato()
 {
-    return Programma + QStringLiteral(": impossibile aprire lo schermo grafico.\n") +
-           testoSessioneGrafica();
+    QStringList cartelle;
+    const QString propria = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
+    if (!propria.isEmpty())
+        cartelle << propria;
+    for (const QString& c : QCoreApplication::libraryPaths())
+        cartelle << c + QStringLiteral("/platforms");
+    for (const QString& c : cartelle)
+        if (!QDir(c).entryList({QStringLiteral("libqwayland*")}, QDir::Files).isEmpty())
+            return true;
+    return false;
 }
+
+// Set when the editor itself chose the platform, to be taken away again once Qt has read it.
+bool piattaformaScelta = false;
 
 QtMessageHandler gestorePrecedente = nullptr;
 
@@ -82,13 +98,50 @@ void gestoreAvvio(QtMsgType tipo, const QMessageLogContext& contesto, const QStr
         gestorePrecedente(tipo, contesto, messaggio);
     if (tipo != QtFatalMsg)
         return;
-    const QByteArray testo = testoSchermoIrraggiungibile().toLocal8Bit();
+    DesktopGrafico desktop;
+    desktop.wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    desktop.xwayland = !qEnvironmentVariableIsEmpty("DISPLAY");
+    if (desktop.wayland && !desktop.xwayland) {
+        desktop.xwaylandInstallato =
+            !QStandardPaths::findExecutable(QStringLiteral("Xwayland")).isEmpty();
+        desktop.pluginWayland = pluginWaylandInstallato();
+    }
+    const QByteArray testo = TestoSchermoIrraggiungibile(desktop).toLocal8Bit();
     std::fwrite(testo.constData(), 1, static_cast<size_t>(testo.size()), stderr);
     std::fflush(stderr);
     std::_Exit(UscitaNessunoSchermo);
 }
 
 } // namespace
+
+QString TestoSchermoIrraggiungibile(const DesktopGrafico& desktop)
+{
+    QString testo = Programma + QStringLiteral(": impossibile aprire lo schermo grafico.\n");
+    // Inside a Wayland session with neither way in, the user needs a package, not a session.
+    if (desktop.wayland && !desktop.xwayland && !desktop.pluginWayland) {
+        if (desktop.xwaylandInstallato)
+            return testo + QStringLiteral(
+                               "Sul desktop Wayland l'editor si apre attraverso XWayland o con "
+                               "il supporto Wayland di Qt: XWayland è installato ma non è attivo "
+                               "in questa sessione (DISPLAY non è impostata) e manca il pacchetto "
+                               "qt6-wayland. Va attivato XWayland nel compositore oppure "
+                               "installato il pacchetto qt6-wayland.\n");
+        return testo +
+               QStringLiteral("Sul desktop Wayland l'editor si apre attraverso XWayland o con il "
+                              "supporto Wayland di Qt, e qui mancano tutti e due: va installato il "
+                              "pacchetto xwayland oppure il pacchetto qt6-wayland.\n");
+    }
+    return testo + testoSessioneGrafica();
+}
+
+QString PiattaformaPreferita(const QStringList& argomenti, const QStringList& ambiente)
+{
+    if (impostata(ambiente, QStringLiteral("QT_QPA_PLATFORM")) || chiedePiattaforma(argomenti) ||
+        !impostata(ambiente, QStringLiteral("WAYLAND_DISPLAY")))
+        return {};
+    return impostata(ambiente, QStringLiteral("DISPLAY")) ? QStringLiteral("xcb;wayland")
+                                                          : QStringLiteral("wayland");
+}
 
 QString TestoAiutoRigaComando()
 {
@@ -104,7 +157,9 @@ QString TestoAiutoRigaComando()
         "      --version  mostra la versione ed esce\n"
         "  --             ciò che segue è il nome del file, anche se comincia con \"-\"\n"
         "\n"
-        "Valgono anche le opzioni comuni ai programmi Qt, per esempio -platform.\n"
+        "Valgono anche le opzioni comuni ai programmi Qt, per esempio -platform. Su un desktop\n"
+        "Wayland l'editor si apre attraverso XWayland, se c'è; con -platform wayland (o\n"
+        "QT_QPA_PLATFORM=wayland) si apre come programma Wayland.\n"
         "\n"
         "Codice di uscita: 0; 1 se non c'è uno schermo grafico da aprire; 2 per un argomento\n"
         "sbagliato (un'opzione sconosciuta o più di un file).\n");
@@ -183,6 +238,11 @@ std::optional<int> RigaComandoPrimaDiQt(int argc, char** argv)
         scrivi(r);
         return r.uscita;
     }
+    const QString piattaforma = PiattaformaPreferita(argomenti, ambiente);
+    if (!piattaforma.isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", piattaforma.toLatin1());
+        piattaformaScelta = true;
+    }
     gestorePrecedente = qInstallMessageHandler(gestoreAvvio);
     return {};
 }
@@ -191,6 +251,9 @@ std::optional<int> RigaComandoDopoQt(const QStringList& argomenti, QString& sche
 {
     qInstallMessageHandler(gestorePrecedente);
     gestorePrecedente = nullptr;
+    // Qt has chosen: what the editor starts inherits the user's environment, not our choice.
+    if (std::exchange(piattaformaScelta, false))
+        qunsetenv("QT_QPA_PLATFORM");
     const RigaComando r = LeggiDopoQt(argomenti);
     if (r.uscita) {
         scrivi(r);

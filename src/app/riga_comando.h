@@ -1,6 +1,7 @@
 #pragma once
 // The editor's command line: an optional card to open, --help and --version answered on the
-// terminal, and a plain message instead of Qt's abort when no screen can be opened.
+// terminal, the platform chosen on a Wayland desktop, and a plain message instead of Qt's abort
+// when no screen can be opened.
 //
 // Qt takes its own options (-platform, -style, ...) out of the arguments while the application
 // object is built, so the line is read in two steps: before it, for what must work without a
@@ -39,6 +40,23 @@ RigaComando LeggiDopoQt(const QStringList& argomenti);
 // and an Italian message instead of an abort.
 std::optional<int> RigaComandoPrimaDiQt(int argc, char** argv);
 std::optional<int> RigaComandoDopoQt(const QStringList& argomenti, QString& scheda);
+
+// The platform the editor asks Qt for when the user named none (no QT_QPA_PLATFORM, no -platform):
+// on a Wayland desktop X11 through XWayland first, where the placing of windows, their remembered
+// place and the keyboard in every dialog work as on an X11 desktop, and Qt's own Wayland
+// platform only when XWayland is missing or fails; empty (Qt's own choice) elsewhere.
+QString PiattaformaPreferita(const QStringList& argomenti, const QStringList& ambiente);
+
+// What the desktop offers, as far as the program can see, when no screen could be opened.
+struct DesktopGrafico {
+    bool wayland = false;            // WAYLAND_DISPLAY is set
+    bool xwayland = false;           // DISPLAY is set: an X server (XWayland) runs in the session
+    bool xwaylandInstallato = false; // the Xwayland program is installed
+    bool pluginWayland = false;      // Qt's Wayland platform (qt6-wayland) is installed
+};
+// The message then: on a Wayland desktop with neither XWayland nor Qt's Wayland platform it
+// names the package to install; otherwise it says that the editor needs a graphical session.
+QString TestoSchermoIrraggiungibile(const DesktopGrafico& desktop);
 
 // The texts, for the manual page and the tests.
 QString TestoAiutoRigaComando();

@@ -131,6 +131,87 @@ private slots:
             QVERIFY2(err.isEmpty(), qPrintable(err));
     }
 
+    // The platform asked of Qt when the user named none: X11 first on a Wayland desktop.
+    void piattaforma_data()
+    {
+        QTest::addColumn<QStringList>("argomenti");
+        QTest::addColumn<QStringList>("ambiente");
+        QTest::addColumn<QString>("attesa"); // "" = Qt's own choice
+        const QStringList nessuno;
+        const QString wl = QStringLiteral("WAYLAND_DISPLAY=wayland-1");
+        const QString x = QStringLiteral("DISPLAY=:1");
+        QTest::newRow("nominal: Wayland with XWayland")
+            << nessuno << QStringList{wl, x} << "xcb;wayland";
+        QTest::newRow("nominal: Wayland without XWayland")
+            << nessuno << QStringList{wl} << "wayland";
+        QTest::newRow("nominal: X11 alone") << nessuno << QStringList{x} << "";
+        QTest::newRow("nominal: the user's QT_QPA_PLATFORM holds")
+            << nessuno << QStringList{wl, x, "QT_QPA_PLATFORM=wayland"} << "";
+        QTest::newRow("nominal: the user's -platform holds")
+            << QStringList{"vendrisa", "-platform", "wayland"} << QStringList{wl, x} << "";
+        QTest::newRow("nominal: -platform=NAME holds")
+            << QStringList{"vendrisa", "-platform=wayland"} << QStringList{wl, x} << "";
+        QTest::newRow("robustness: -platform after -- is a file name")
+            << QStringList{"vendrisa", "--", "-platform"} << QStringList{wl, x} << "xcb;wayland";
+        QTest::newRow("robustness: an empty WAYLAND_DISPLAY is none")
+            << nessuno << QStringList{"WAYLAND_DISPLAY=", x} << "";
+        QTest::newRow("robustness: an empty QT_QPA_PLATFORM is none")
+            << nessuno << QStringList{wl, x, "QT_QPA_PLATFORM="} << "xcb;wayland";
+    }
+    void piattaforma()
+    {
+        QFETCH(QStringList, argomenti);
+        QFETCH(QStringList, ambiente);
+        QFETCH(QString, attesa);
+        QCOMPARE(PiattaformaPreferita(argomenti, ambiente), attesa);
+    }
+
+    // The message when no screen opens: a package named only where one is missing.
+    void schermoIrraggiungibile_data()
+    {
+        QTest::addColumn<bool>("wayland");
+        QTest::addColumn<bool>("xwayland");
+        QTest::addColumn<bool>("xwaylandInstallato");
+        QTest::addColumn<bool>("pluginWayland");
+        QTest::addColumn<QStringList>("detti");
+        QTest::addColumn<QStringList>("taciuti");
+        const QStringList sessione{"sessione grafica"};
+        QTest::newRow("nominal: X11 display unreachable")
+            << false << true << false << false << sessione << QStringList{"pacchetto"};
+        QTest::newRow("nominal: Wayland, neither XWayland nor qt6-wayland installed")
+            << true << false << false << false << QStringList{"pacchetto xwayland", "qt6-wayland"}
+            << sessione;
+        QTest::newRow("nominal: Wayland, XWayland installed but off, no qt6-wayland")
+            << true << false << true << false
+            << QStringList{"XWayland è installato", "DISPLAY", "pacchetto qt6-wayland"}
+            << (sessione + QStringList{"pacchetto xwayland"});
+        QTest::newRow("robustness: Wayland with qt6-wayland that could not connect")
+            << true << false << false << true << sessione << QStringList{"pacchetto"};
+        QTest::newRow("robustness: Wayland with XWayland that could not be reached")
+            << true << true << true << false << sessione << QStringList{"pacchetto"};
+    }
+    void schermoIrraggiungibile()
+    {
+        DesktopGrafico d;
+        QFETCH(bool, wayland);
+        QFETCH(bool, xwayland);
+        QFETCH(bool, xwaylandInstallato);
+        QFETCH(bool, pluginWayland);
+        QFETCH(QStringList, detti);
+        QFETCH(QStringList, taciuti);
+        d.wayland = wayland;
+        d.xwayland = xwayland;
+        d.xwaylandInstallato = xwaylandInstallato;
+        d.pluginWayland = pluginWayland;
+        const QString testo = TestoSchermoIrraggiungibile(d);
+        QVERIFY2(testo.startsWith("vendrisa: impossibile aprire lo schermo grafico.\n"),
+                 qPrintable(testo));
+        for (const QString& t : detti)
+            QVERIFY2(testo.contains(t), qPrintable(t + " not in: " + testo));
+        for (const QString& t : taciuti)
+            QVERIFY2(!testo.contains(t), qPrintable(t + " in: " + testo));
+    }
+
     // The second step alone: what Qt leaves, turned into the card to open.
     void dopoQt_data()
     {

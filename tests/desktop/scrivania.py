@@ -162,6 +162,10 @@ class Sessione:
 
 # ---------------------------------------------------------------------------------- input
 
+# Where keys and clicks go in: None is the X server through XTest (xdotool); a desktop that
+# takes them another way (a Wayland compositor) puts here an object with tasto, scrivi and clic.
+INGRESSO = None
+
 
 def xdotool(*argomenti):
     subprocess.run(["xdotool", *map(str, argomenti)], check=True, timeout=20)
@@ -169,6 +173,8 @@ def xdotool(*argomenti):
 
 def tasto(*sequenze):
     """Key chords as X names them: "alt+f", "ctrl+v", "Return"."""
+    if INGRESSO:
+        return INGRESSO.tasto(*sequenze)
     xdotool("key", "--clearmodifiers", *sequenze)
 
 
@@ -208,11 +214,15 @@ def _mappa_caratteri(testo):
 
 
 def scrivi(testo):
+    if INGRESSO:
+        return INGRESSO.scrivi(testo)
     _mappa_caratteri(testo)
     xdotool("type", "--delay", "5", "--", testo)
 
 
 def clic(x, y, pulsante=1):
+    if INGRESSO:
+        return INGRESSO.clic(x, y, pulsante)
     xdotool("mousemove", x, y, "click", pulsante)
 
 

@@ -151,7 +151,7 @@ def caso_combo_con_nome(ed):
 
 def caso_aiuto_letto(ed):
     """The help window is a window (frame or dialog) and its page carries the page's title."""
-    c.scegli(ed, "Aiuto", "Aiuto...", "alt")
+    c.scegli(ed, "Aiuto", "Aiuto...", "mouse")
     aiuto = richiedi(lambda: ed.altre_finestre(), "Aiuto... opened no help window")[0]
     if s.ruolo(aiuto) not in ("frame", "dialog", "window"):
         raise Fallito("a screen reader met the help window %r as a %s" % (aiuto.name,

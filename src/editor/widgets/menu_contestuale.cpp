@@ -33,7 +33,7 @@ public:
 protected:
     bool eventFilter(QObject* oggetto, QEvent* e) override
     {
-        if (oggetto == menu_ && QAccessible::isActive()) {
+        if (oggetto == menu_) {
             if (e->type() == QEvent::Show) {
                 QAccessibleEvent inizio(menu_, QAccessible::PopupMenuStart);
                 QAccessible::updateAccessibility(&inizio);
@@ -51,7 +51,7 @@ private:
     void fuocoAlMenu()
     {
         // An entry the pointer already highlights has been told by Qt.
-        if (!menu_->isVisible() || menu_->activeAction() || !QAccessible::isActive())
+        if (!menu_->isVisible() || menu_->activeAction())
             return;
         QAccessibleEvent fuoco(menu_, QAccessible::Focus);
         QAccessible::updateAccessibility(&fuoco);

@@ -1,5 +1,6 @@
 #include "finestra_aiuto.h"
 
+#include "editor/accessibilita.h"
 #include "editor/posto_finestra.h"
 
 #include <QApplication>
@@ -92,6 +93,7 @@ QList<int> ContestiConArgomento()
 FinestraAiuto::FinestraAiuto(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("FinestraAiuto"));
+    SegnaFinestra(this);
     setWindowTitle(QStringLiteral("Aiuto - Documentazione esperienze"));
     // The help window never keeps the program alive once the main window has closed.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -103,6 +105,11 @@ FinestraAiuto::FinestraAiuto(QWidget* parent) : QWidget(parent, Qt::Window)
     browser_->setOpenLinks(false);
     browser_->setOpenExternalLinks(false);
     connect(browser_, &QTextBrowser::anchorClicked, this, &FinestraAiuto::seguiCollegamento);
+    // A screen reader names the page by its title, as a browser's document.
+    connect(browser_, &QTextBrowser::sourceChanged, this, [this] {
+        const QString titolo = browser_->documentTitle();
+        browser_->setAccessibleName(titolo.isEmpty() ? windowTitle() : titolo);
+    });
 
     auto* indietro = new QPushButton(QStringLiteral("&Indietro"), this);
     auto* avanti = new QPushButton(QStringLiteral("&Avanti"), this);

@@ -154,7 +154,7 @@ void TMainForm::completa()
         return;
     completata_ = true;
     CaricaRisorseEditor();
-    InstallaAccessibilitaCombo();
+    InstallaAccessibilita();
 
     auto* superficie = new Superficie(this);
     superficie->setObjectName(QStringLiteral("Superficie"));

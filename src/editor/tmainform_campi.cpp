@@ -5,6 +5,7 @@
 #include "accessibilita.h"
 #include "card/catalogo.h"
 #include "card/qt/testo_qt.h"
+#include "editor/widgets/menu_contestuale.h"
 #include "editor/widgets/presenza.h"
 #include "editor/widgets/tmaskedit.h"
 #include "editor/widgets/tmemo.h"
@@ -56,13 +57,22 @@ std::string Byte(const QString& testo)
     return *b;
 }
 
+// A combo box gives its name to the line edit inside it too, which is what takes the focus: a
+// screen reader would otherwise announce only the text in it.
+void nomeAccessibile(QWidget* campo, const QString& nome)
+{
+    campo->setAccessibleName(nome);
+    if (auto* cb = qobject_cast<QComboBox*>(campo); cb && cb->lineEdit())
+        cb->lineEdit()->setAccessibleName(nome);
+}
+
 QLabel* etichetta(const char* nome, const QString& testo, QWidget* campo = nullptr)
 {
     auto* l = new QLabel(testo);
     l->setObjectName(QString::fromLatin1(nome));
     if (campo) {
         l->setBuddy(campo);
-        campo->setAccessibleName(testo);
+        nomeAccessibile(campo, testo);
     }
     return l;
 }
@@ -72,7 +82,7 @@ QLabel* etichetta(const char* nome, const QString& testo, QWidget* campo = nullp
 QLabel* etichettaCampo(const char* nome, Campo c, QWidget* campo)
 {
     QLabel* l = etichetta(nome, DaCp1252(VoceDi(c).etichetta), campo);
-    campo->setAccessibleName(DaCp1252(EtichettaVisibile(c)));
+    nomeAccessibile(campo, DaCp1252(EtichettaVisibile(c)));
     return l;
 }
 
@@ -320,6 +330,7 @@ void TMainForm::collegaCampi()
         else if (voce.tipo != TipoCampo::Memo)
             a.collegaCambio(w, this, [this] { OnModifiche(); });
         a.collega(*this, w, voce);
+        MenuContestuale::installa(w);
     }
 }
 
@@ -410,8 +421,8 @@ QWidget* TMainForm::costruisciPaginaDiscipline()
                                                   CBDIsciplina4, CBDisciplina5, CBDisciplina6};
     for (int i = 0; i < 6; ++i) {
         QComboBox* cb = discipline[static_cast<size_t>(i)];
-        cb->setAccessibleName(
-            DaCp1252(EtichettaVisibile(campoDaIndice(indice(Campo::CBDisciplina1) + i))));
+        nomeAccessibile(
+            cb, DaCp1252(EtichettaVisibile(campoDaIndice(indice(Campo::CBDisciplina1) + i))));
         griglia->addWidget(cb, i / 2, i % 2);
     }
     c->addLayout(griglia);

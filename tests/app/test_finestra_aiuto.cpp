@@ -1,11 +1,12 @@
-// The help window: a page for every context number in use, the contents, quitting, and links
-// that never lead outside the help.
+// The help window: a page for every context number in use, the contents, quitting, links that
+// never lead outside the help, and what a screen reader is told of it.
 
 #include "supporto.h"
 
 #include "app/finestra_aiuto.h"
 #include "card/catalogo.h"
 
+#include <QAccessible>
 #include <QDesktopServices>
 #include <QFile>
 #include <QRegularExpression>
@@ -127,6 +128,22 @@ private slots:
         QVERIFY(!aiuto.browser()->toPlainText().isEmpty());
         aiuto.contenuto();
         QCOMPARE(aiuto.browser()->source(), PaginaContenuto());
+    }
+
+    // A window, not a panel, and its page named by the page's title as it changes.
+    void perLettoreDiSchermo()
+    {
+        FinestraAiuto aiuto;
+        aiuto.argomento(7);
+        QAccessibleInterface* finestra = QAccessible::queryAccessibleInterface(&aiuto);
+        QVERIFY(finestra);
+        QCOMPARE(finestra->role(), QAccessible::Window);
+        QCOMPARE(finestra->text(QAccessible::Name), aiuto.windowTitle());
+        QAccessibleInterface* pagina = QAccessible::queryAccessibleInterface(aiuto.browser());
+        QVERIFY(pagina);
+        QCOMPARE(pagina->text(QAccessible::Name), QStringLiteral("CAP"));
+        aiuto.contenuto();
+        QCOMPARE(pagina->text(QAccessible::Name), QStringLiteral("Sommario dell'aiuto"));
     }
 
     void esci()

@@ -1,6 +1,6 @@
 // Reaching the menus and the edit commands from the keyboard while typing, entering a field
-// however the focus arrives, and what a screen reader is told about the toolbar and the combo
-// boxes.
+// however the focus arrives, and what a screen reader is told about the toolbar, the combo
+// boxes, the fill gauge and the context menus.
 
 #include "aiuti_finestra.h"
 #include "editor/widgets/tgauge.h"
@@ -69,6 +69,9 @@ private slots:
     void pulsantiConNome();
     void comboConEtichettaEValore_data();
     void comboConEtichettaEValore();
+    void indicatoreComeBarra();
+    void menuContestualeDaTastiera_data();
+    void menuContestualeDaTastiera();
 };
 
 void TestAccesso::tastiDiAccessoDaUnCampo_data()
@@ -353,6 +356,80 @@ void TestAccesso::comboConEtichettaEValore()
     QCOMPARE(testo->object(), cb->lineEdit());
     QCOMPARE(a->indexOfChild(testo), 1);
     QCOMPARE(testo->parent()->object(), cb);
+    // The line edit holds the caret: a screen reader reading it says whose it is.
+    QCOMPARE(testo->text(QAccessible::Name), nome);
+}
+
+void TestAccesso::indicatoreComeBarra()
+{
+    Finestra w;
+    auto* g = w.trova<TGauge>("Gauge1");
+    QVERIFY(g);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(g);
+    QVERIFY(a);
+    QCOMPARE(a->role(), QAccessible::ProgressBar);
+    QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Riempimento del campo"));
+    QAccessibleValueInterface* v = a->valueInterface();
+    QAccessibleTextInterface* t = a->textInterface();
+    QVERIFY(v && t);
+    QCOMPARE(v->minimumValue().toInt(), 0);
+    QCOMPARE(v->maximumValue().toInt(), 100);
+    // Each value as the gauge takes it; one out of range leaves the last.
+    for (const auto& [dato, atteso] :
+         {std::pair{25, 25}, {2, 2}, {100, 100}, {101, 100}, {-1, 100}}) {
+        g->setProgress(dato);
+        QCOMPARE(v->currentValue().toInt(), atteso);
+        const QString scritta = QStringLiteral("%1%").arg(atteso);
+        QCOMPARE(a->text(QAccessible::Value), scritta);
+        QCOMPARE(t->text(0, -1), scritta);
+        QCOMPARE(t->characterCount(), scritta.size());
+    }
+}
+
+void TestAccesso::menuContestualeDaTastiera_data()
+{
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("digitato");
+    QTest::newRow("single-line field") << "ENomes"
+                                       << "Liceo";
+    QTest::newRow("masked field") << "MECap"
+                                  << "401";
+    QTest::newRow("combo box") << "CBTipo"
+                               << "LS";
+    QTest::newRow("memo") << "MCommenti"
+                          << "Note";
+}
+
+// Shift+F10 opens the field's context menu as the Menu key does (what a screen reader is told
+// of it is read through AT-SPI, in the desktop suite), and Escape leaves the text as it was.
+void TestAccesso::menuContestualeDaTastiera()
+{
+    QFETCH(QString, campo);
+    QFETCH(QString, digitato);
+    Finestra w;
+    QVERIFY(w.mostra());
+    QWidget* c = campoDi(w.f, campo);
+    QVERIFY(c);
+    QVERIFY(w.entra(c));
+    auto testo = [c] {
+        auto* cb = qobject_cast<QComboBox*>(c);
+        return testoDi(cb ? cb->lineEdit() : c);
+    };
+    QWidget* tasti = QApplication::focusWidget();
+    QTest::keyClicks(tasti, digitato);
+    QVERIFY(testo().startsWith(digitato));
+    const QString prima = testo();
+
+    QTest::keyClick(tasti, Qt::Key_F10, Qt::ShiftModifier);
+    QMenu* menu = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu != nullptr;
+    }));
+    QVERIFY(!menu->actions().isEmpty());
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QVERIFY(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
+    QCOMPARE(testo(), prima);
 }
 
 QTEST_MAIN(TestAccesso)

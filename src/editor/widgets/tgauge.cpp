@@ -1,5 +1,6 @@
 #include "tgauge.h"
 
+#include <QAccessible>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -11,6 +12,8 @@ TGauge::TGauge(QWidget* parent) : QWidget(parent)
     QFont f(QStringLiteral("Arial"));
     f.setPixelSize(15);
     setFont(f);
+    // What it measures, for a screen reader: the value is the percentage.
+    setAccessibleName(QStringLiteral("Riempimento del campo"));
 }
 
 void TGauge::setProgress(int v)
@@ -19,6 +22,10 @@ void TGauge::setProgress(int v)
         return;
     progress_ = v;
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent cambio(this, v);
+        QAccessible::updateAccessibility(&cambio);
+    }
 }
 
 QImage TGauge::disegna(QSize dimensione) const

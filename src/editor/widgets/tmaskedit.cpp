@@ -2,6 +2,7 @@
 
 #include "ammissione.h"
 #include "card/qt/testo_qt.h"
+#include "menu_contestuale.h"
 
 #include <algorithm>
 
@@ -364,6 +365,7 @@ void TMaskEdit::contextMenuEvent(QContextMenuEvent* e)
     menu->addSeparator();
     voce("Select All", QKeySequence::SelectAll, !text().isEmpty(), &TMaskEdit::selezionaTutto)
         ->setObjectName("select-all");
+    AnnunciaMenu(menu);
     menu->popup(e->globalPos());
 }
 

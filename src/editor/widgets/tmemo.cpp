@@ -3,6 +3,7 @@
 #include "ammissione.h"
 #include "card/catalogo.h"
 #include "card/qt/testo_qt.h"
+#include "menu_contestuale.h"
 #include "ortografia.h"
 #include "stile_memo.h"
 #include "ttabbednotebook.h"
@@ -422,6 +423,7 @@ void TMemo::contextMenuEvent(QContextMenuEvent* e)
                                              : textCursor().position());
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    AnnunciaMenu(menu);
     menu->popup(e->globalPos());
 }
 

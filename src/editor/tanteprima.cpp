@@ -30,7 +30,7 @@ namespace
 {
 
 // The papers offered for a PDF file; a paper chosen before in the print dialog is added.
-const QPageSize::PageSizeId CartePdf[] = {QPageSize::A4, QPageSize::A3, QPageSize::A5,
+const QPageSize::PageSizeId CartePdf[] = {QPageSize::A4, QPageSize::A3,     QPageSize::A5,
                                           QPageSize::B5, QPageSize::Letter, QPageSize::Legal};
 
 QPageLayout PaginaSenzaMargini(const QPageSize& carta, QPageLayout::Orientation orientamento)
@@ -141,8 +141,7 @@ TAnteprima::TAnteprima(const Scheda& scheda, Dialoghi& dialoghi, const QPrinter*
 
     prepara();
     elencaCarte();
-    connect(CBStampante, qOverload<int>(&QComboBox::activated), this,
-            &TAnteprima::scegliStampante);
+    connect(CBStampante, qOverload<int>(&QComboBox::activated), this, &TAnteprima::scegliStampante);
     connect(CBCarta, qOverload<int>(&QComboBox::activated), this, &TAnteprima::scegliCarta);
 
     QSize dimensione(760, 860);
@@ -284,8 +283,7 @@ void TAnteprima::mostraMessaggi()
     const QString titolo = std::exchange(titoloAvviso_, QString());
     const QString errore = std::exchange(errore_, QString());
     if (!avviso.isEmpty())
-        dialoghi_.messaggio(this, avviso, titolo, Dialoghi::Pulsanti::Ok,
-                            Dialoghi::Icona::Nessuna);
+        dialoghi_.messaggio(this, avviso, titolo, Dialoghi::Pulsanti::Ok, Dialoghi::Icona::Nessuna);
     if (!errore.isEmpty())
         dialoghi_.errore(this, errore);
 }

@@ -14,12 +14,12 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
-#include <QToolButton>
 #include <QPdfWriter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 using namespace vendrisa;
 

@@ -32,11 +32,15 @@ QByteArray Leggi(const QString& file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A card of one-line paragraphs: two sides on a whole A4 sheet, three on a smaller printable
-// area.
+// A card of one-line paragraphs and one long one, which a narrower printable area breaks
+// elsewhere: two sides on a whole A4 sheet, three on a smaller printable area.
 Scheda SchedaLunga(int paragrafi)
 {
     Scheda s = SchedaCompleta();
+    std::string lungo;
+    for (int i = 0; i < 40; ++i)
+        lungo += "parola" + std::to_string(i) + " ";
+    s.righe(Campo::MCommenti) = {lungo};
     auto& righe = s.righe(Campo::MDescriz);
     righe.clear();
     for (int i = 1; i <= paragrafi; ++i) {

@@ -4,6 +4,7 @@
 #include "tapplication.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
@@ -177,6 +178,11 @@ bool DialoghiQt::stampa(QWidget* padre, QPrinter& stampante, const QString& file
     if (stampante.outputFormat() == QPrinter::PdfFormat)
         stampante.setOutputFileName(NomeFileStampaIntero(stampante.outputFileName(), proposto));
     return true;
+}
+
+bool DialoghiQt::anteprima(QDialog& anteprima)
+{
+    return anteprima.exec() == QDialog::Accepted;
 }
 
 void DialoghiQt::informazioni(QWidget* /*padre*/)

@@ -22,6 +22,7 @@ public:
                        Pulsanti pulsanti, Icona icona) override;
     QString nomeFile(QWidget* padre, const OpzioniFile& opzioni) override;
     bool stampa(QWidget* padre, QPrinter& stampante, const QString& fileSuggerito) override;
+    bool anteprima(QDialog& anteprima) override;
     void informazioni(QWidget* padre) override;
     void errore(QWidget* padre, const QString& messaggio) override;
 

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class QDialog;
 class QWidget;
 class QPrinter;
 
@@ -39,6 +40,9 @@ public:
     // next print but never printed on. fileSuggerito (may be empty) is the PDF file offered
     // when the printer carries no file name of its own.
     virtual bool stampa(QWidget* padre, QPrinter& stampante, const QString& fileSuggerito) = 0;
+
+    // Shows the print preview modally; true when the user asked to print from it.
+    virtual bool anteprima(QDialog& anteprima) = 0;
 
     // Shows the about box modally; the result is ignored.
     virtual void informazioni(QWidget* padre) = 0;

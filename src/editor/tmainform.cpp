@@ -317,6 +317,8 @@ void TMainForm::costruisciMenu()
          &TMainForm::Salvacon1Click);
     separatore(File1, N1, "N1");
     voce(File1, Stampa1, "Stampa1", QStringLiteral("&Stampa..."), &TMainForm::Stampa1Click);
+    voce(File1, Anteprima1, "Anteprima1", QStringLiteral("An&teprima di stampa..."),
+         &TMainForm::Anteprima1Click);
     separatore(File1, N2, "N2");
     voce(File1, Esci1, "Esci1", QStringLiteral("&Esci"), &TMainForm::Esci1Click);
     // The keys every desktop editor has for these; the menu shows them beside the entries.

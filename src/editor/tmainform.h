@@ -90,7 +90,7 @@ public:
     QToolButton *SpeedButton1, *SpeedButton2, *SpeedButton3, *SpeedButton4, *SpeedButton5,
         *SpeedButton6, *SpeedButton7, *SpeedButton8, *SpeedButton9, *SpeedButton10;
     QMenu *File1, *Modifica1, *Visualizza1, *Aiuto1;
-    QAction *Nuovo1, *Apri1, *Salva1, *Salvacon1, *N1, *Stampa1, *N2, *Esci1;
+    QAction *Nuovo1, *Apri1, *Salva1, *Salvacon1, *N1, *Stampa1, *Anteprima1, *N2, *Esci1;
     QAction *Taglia1, *Copia1, *Incolla1, *Selezionatutto1;
     QAction *Scuola1, *Autori1, *Discipline1, *Descrizione1, *HardSoft1, *Commenti1;
     QAction *Aiuto2, *Informazioni1;
@@ -124,6 +124,8 @@ public slots:
     void Salvacon1Click();
     void BCopiaClick();
     void Stampa1Click();
+    // The print preview, on the printer used last; printing from it runs the print command.
+    void Anteprima1Click();
     void Esci1Click();
     // Navigation.
     void PrimoParagrafo();

@@ -1,5 +1,5 @@
 // The print command: the print dialog, then the card to a PDF file through the same path as
-// vd4 pdf, or to a printer once the whole print-out has been laid out.
+// vd4 pdf, or to a printer once the whole print-out has been laid out; and the print preview.
 
 #include "tmainform.h"
 
@@ -7,6 +7,7 @@
 #include "card/qt/testo_qt.h"
 #include "print/qt/invio_stampa.h"
 #include "print/qt/stampa_qt.h"
+#include "tanteprima.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,6 +68,19 @@ void TMainForm::Stampa1Click()
             stampaSuFile(scheda, *stampante_);
         else
             stampaSuStampante(scheda, *stampante_);
+    });
+}
+
+void TMainForm::Anteprima1Click()
+{
+    protetto([&] {
+        TAnteprima anteprima(schedaCorrente(), dialoghi_, stampante_.get(), this);
+        if (!dialoghi_.anteprima(anteprima))
+            return;
+        if (!stampante_)
+            stampante_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        anteprima.applicaScelta(*stampante_);
+        Stampa1Click();
     });
 }
 

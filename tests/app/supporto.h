@@ -28,6 +28,7 @@ public:
     }
     QString nomeFile(QWidget*, const OpzioniFile&) override { return {}; }
     bool stampa(QWidget*, QPrinter&, const QString&) override { return false; }
+    bool anteprima(QDialog&) override { return false; }
     void informazioni(QWidget*) override { ++informazioni_; }
     void errore(QWidget*, const QString& messaggio) override
     {

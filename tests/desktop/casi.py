@@ -224,7 +224,7 @@ def scegli(ed, menu, voce, via):
 
 
 ACCESSO = {"Nuovo": "n", "Apri...": "a", "Salva": "v", "Salva con nome...": "c",
-           "Stampa...": "s", "Esci": "e", "Taglia": "t", "Copia": "c", "Incolla": "i",
+           "Stampa...": "s", "Anteprima di stampa...": "t", "Esci": "e", "Taglia": "t", "Copia": "c", "Incolla": "i",
            "Seleziona tutto": "s", "Scuola": "s", "Autori": "a", "Discipline": "d",
            "Descrizione": "c", "Hard&Soft": "h", "Commenti": "m", "Aiuto...": "a",
            "Informazioni...": "i"}
@@ -284,6 +284,12 @@ def voce_file(ed, campo, voce, via):
         richiedi(lambda: ed.altre_finestre(), "Stampa... opened no print dialog")
         tasto("Escape")
         richiedi(lambda: not ed.altre_finestre(), "Escape did not close the print dialog")
+    elif voce == "Anteprima di stampa...":
+        scegli(ed, "File", voce, via)
+        finestra_nuova(ed, "Anteprima di stampa", "%s opened no preview" % voce)
+        tasto("Escape")
+        richiedi(lambda: not ed.finestra("Anteprima di stampa"),
+                 "Escape did not close the preview")
     elif voce == "Esci":
         scegli(ed, "File", voce, via)
         codice = ed.stato_uscita()

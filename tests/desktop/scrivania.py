@@ -392,7 +392,8 @@ CAMPI = {
 }
 PULSANTI = ["Esci", "Apri", "Salva", "Stampa", "Taglia", "Copia", "Incolla", "<<", "<", ">"]
 MENU = {
-    "File": ["Nuovo", "Apri...", "Salva", "Salva con nome...", "Stampa...", "Esci"],
+    "File": ["Nuovo", "Apri...", "Salva", "Salva con nome...", "Stampa...",
+             "Anteprima di stampa...", "Esci"],
     "Modifica": ["Taglia", "Copia", "Incolla", "Seleziona tutto"],
     "Visualizza": ["Scuola", "Autori", "Discipline", "Descrizione", "Hard&Soft", "Commenti"],
     "Aiuto": ["Aiuto...", "Informazioni..."],

@@ -31,6 +31,9 @@ public:
     std::function<bool(QPrinter&)> suStampa;
     int stampe = 0;
     QStringList fileSuggeriti; // the PDF file each print dialog was offered
+    // Answers the print preview, which the test may show and drive; none: closed at once.
+    std::function<bool(QDialog&)> suAnteprima;
+    int anteprime = 0;
     int informazioniMostrate = 0;
     int domandeSenzaRisposta = 0; // questions asked with an empty queue
 
@@ -56,6 +59,12 @@ public:
         ++stampe;
         fileSuggeriti.append(fileSuggerito);
         return suStampa ? suStampa(stampante) : false;
+    }
+
+    bool anteprima(QDialog& anteprima) override
+    {
+        ++anteprime;
+        return suAnteprima ? suAnteprima(anteprima) : false;
     }
 
     void informazioni(QWidget*) override { ++informazioniMostrate; }

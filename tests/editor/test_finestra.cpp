@@ -225,7 +225,7 @@ void TestFinestra::menu()
     for (QAction* a : w.f.File1->actions())
         file << (a->isSeparator() ? QStringLiteral("-") : a->text());
     QCOMPARE(file, (QStringList{"&Nuovo", "&Apri...", "Sal&va", "Salva &con nome...", "-",
-                                "&Stampa...", "-", "&Esci"}));
+                                "&Stampa...", "An&teprima di stampa...", "-", "&Esci"}));
     QCOMPARE(w.f.HardSoft1->text(), QStringLiteral("&Hard&&Soft"));
     // The usual keys of New, Open, Save and Print, and none elsewhere.
     const QHash<QAction*, QKeySequence> tasti{{w.f.Nuovo1, QKeySequence::New},
@@ -256,7 +256,7 @@ void TestFinestra::contestiAiuto_data()
         {"ENomec", 17},      {"EEmailc", 17},        {"ECollaboraz", 20},    {"CBDIsciplina4", 21},
         {"MDescriz", 22},    {"MHardware", 24},      {"MCommenti", 26},      {"Status1", 0},
         {"SpeedButton1", 0}, {"File1", 30},          {"Modifica1", 30},      {"Visualizza1", 30},
-        {"Aiuto1", 30},      {"Nuovo1", 0},          {"HardSoft1", 0}};
+        {"Aiuto1", 30},      {"Nuovo1", 0},          {"HardSoft1", 0},       {"Anteprima1", 0}};
     for (const auto& r : righe)
         QTest::newRow(r.nome) << QString::fromLatin1(r.nome) << r.contesto;
 }

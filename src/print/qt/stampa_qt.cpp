@@ -57,18 +57,34 @@ std::string DocumentoPdf::Chiudi(const std::string& titolo,
     return superficie_.Chiudi(titolo, indice);
 }
 
+StampaImpaginata::StampaImpaginata(const Scheda& scheda, QPagedPaintDevice& misure,
+                                   const SuperficieQt::Avviso& avviso)
+    : misure_(std::make_unique<SuperficieQt>(misure, avviso)),
+      impaginata_(std::make_unique<SuperficieDifferita>(*misure_))
+{
+    StampaScheda(scheda, *impaginata_);
+}
+
+StampaImpaginata::~StampaImpaginata() = default;
+
+int StampaImpaginata::Pagine() const
+{
+    return impaginata_->Pagine();
+}
+
+void StampaImpaginata::Disegna(QPagedPaintDevice& dispositivo) const
+{
+    SuperficieQt stampa(dispositivo, nullptr);
+    impaginata_->Riproduci(stampa);
+    if (!stampa.Chiudi())
+        throw std::runtime_error(TestoStampaNonCompletata);
+}
+
 void StampaSuDispositivo(const Scheda& scheda, QPagedPaintDevice& dispositivo,
                          const SuperficieQt::Avviso& avviso)
 {
     // Measured on the device, which stays closed while the layout runs.
-    SuperficieQt misure(dispositivo, avviso);
-    SuperficieDifferita impaginata(misure);
-    StampaScheda(scheda, impaginata);
-
-    SuperficieQt stampa(dispositivo, nullptr);
-    impaginata.Riproduci(stampa);
-    if (!stampa.Chiudi())
-        throw std::runtime_error(TestoStampaNonCompletata);
+    StampaImpaginata(scheda, dispositivo, avviso).Disegna(dispositivo);
 }
 
 } // namespace vendrisa

@@ -10,6 +10,7 @@
 
 #include <QPageLayout>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,30 @@ public:
 private:
     SuperficiePdf superficie_;
     int stampe_ = 0;
+};
+
+class SuperficieDifferita;
+
+// A print-out of the card laid out once against a device's measurements, with the device left
+// closed, and kept: drawn on that device, or on one that measures alike (a preview of it), as
+// often as asked. The device measured must outlive the object.
+class StampaImpaginata
+{
+public:
+    StampaImpaginata(const Scheda& scheda, QPagedPaintDevice& misure,
+                     const SuperficieQt::Avviso& avviso);
+    ~StampaImpaginata();
+    StampaImpaginata(const StampaImpaginata&) = delete;
+    StampaImpaginata& operator=(const StampaImpaginata&) = delete;
+
+    int Pagine() const;
+    // Opens dispositivo, draws every page on it and closes it. Throws std::runtime_error when
+    // the device cannot be opened or reports a failure when it is closed.
+    void Disegna(QPagedPaintDevice& dispositivo) const;
+
+private:
+    std::unique_ptr<SuperficieQt> misure_;
+    std::unique_ptr<SuperficieDifferita> impaginata_;
 };
 
 // Lays the card out against the device's measurements first; only then opens the device and

@@ -475,14 +475,20 @@ def incolla(ed, campo, metodo, testo_ostile):
                                 "the drag source did not show")[0]
             sx, sy = s.centro(finestra)
             x, y, w, h = s.estensione(nodo)
-            s.xdotool("mousemove", sx, sy, "mousedown", "1")
-            # Each step waits until the server has moved the pointer, so the drag sees every
-            # position; the last two land inside the field.
-            for passo in range(1, 9):
-                s.xdotool("mousemove", "--sync", sx + (x + 12 - sx) * passo // 8,
-                          sy + (y + h // 2 - sy) * passo // 8)
-            s.xdotool("mousemove", "--sync", x + 14, y + h // 2, "mouseup", "1")
-            attendi(lambda: ed.testo_campo(campo) != "")
+            # X drag and drop hands the drop over in several round trips between the source
+            # and the target; on a loaded machine the release can come before the target has
+            # answered the last position, and nothing is dropped. A user drops again: so does
+            # the case, once, and only when nothing at all arrived.
+            for _ in range(2):
+                s.xdotool("mousemove", sx, sy, "mousedown", "1")
+                # Each step waits until the server has moved the pointer, so the drag sees
+                # every position; the last two land inside the field.
+                for passo in range(1, 9):
+                    s.xdotool("mousemove", "--sync", sx + (x + 12 - sx) * passo // 8,
+                              sy + (y + h // 2 - sy) * passo // 8)
+                s.xdotool("mousemove", "--sync", x + 14, y + h // 2, "mouseup", "1")
+                if attendi(lambda: ed.testo_campo(campo) != ""):
+                    break
         finally:
             sorgente.terminate()
             sorgente.wait()

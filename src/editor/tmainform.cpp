@@ -92,7 +92,12 @@ public:
         // window.
         setAutoFillBackground(true);
         setWidgetResizable(true);
+        segui_ = connect(qApp, &QApplication::focusChanged, this,
+                         [this](QWidget*, QWidget* ora) { mostra(ora); });
     }
+    // The pages give up the focus as they are destroyed, after this part of the area is gone:
+    // nothing is followed then.
+    ~AreaPagine() override { disconnect(segui_); }
 
     void mostra(QWidget* w)
     {
@@ -129,6 +134,9 @@ protected:
         adattaLarghezza();
         QScrollArea::resizeEvent(e);
     }
+
+private:
+    QMetaObject::Connection segui_;
 };
 
 // Where the frame's top-left corner goes at the first start, as the window was designed.
@@ -172,8 +180,6 @@ void TMainForm::completa()
     auto* area = new AreaPagine;
     area->setObjectName(QStringLiteral("AreaPagine"));
     area->setWidget(TabbedNotebook1);
-    connect(qApp, &QApplication::focusChanged, area,
-            [area](QWidget*, QWidget* ora) { area->mostra(ora); });
     areaPagine_ = area;
     colonna->addWidget(Panel1);
     colonna->addWidget(areaPagine_, 1);

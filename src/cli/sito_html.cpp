@@ -137,7 +137,9 @@ void Intestazione(std::string& r, std::string_view titoloHtml, const char* radic
     r += radice;
     r += "stile.css\">\n";
     if (avvio) {
-        r += "<script src=\"avvio.js\"></script>\n";
+        r += "<script src=\"";
+        r += radice;
+        r += "avvio.js\"></script>\n";
     }
     r += "</head>\n";
 }
@@ -372,7 +374,7 @@ std::string PaginaScheda(const Scheda& s)
     std::string r;
     r.reserve(8192);
     const std::string titolo = TitoloHtml(s);
-    Intestazione(r, titolo + " – " + TitoloSito, "../");
+    Intestazione(r, titolo + " – " + TitoloSito, "../", true);
     r += "<body class=\"pagina-scheda\">\n<header>\n<nav aria-label=\"Navigazione\"><a "
          "href=\"../index.html\">← Torna all'indice delle schede</a></nav>\n</header>\n"
          "<main>\n<article>\n<h1>";

@@ -93,9 +93,26 @@ ol.discipline { margin: 0; padding-left: 1.6rem; }
 
 std::string_view ScriptAvvio()
 {
-    static constexpr std::string_view testo =
-        "\"use strict\";\n// Read in the head: the style sheet then lays out one page of rows "
-        "only.\ndocument.documentElement.classList.add(\"con-script\");\n";
+    static constexpr std::string_view testo = R"js("use strict";
+// Read in the head: the style sheet then lays out one page of rows only.
+document.documentElement.classList.add("con-script");
+// A card page opened from the index carries the index's search in its address (#da=...):
+// its links back to the index return to that search. Without it they stay plain links.
+document.addEventListener("DOMContentLoaded", function () {
+    var m = /^#da=(.*)$/.exec(location.hash);
+    if (!m || !document.body.classList.contains("pagina-scheda")) {
+        return;
+    }
+    var stato;
+    try {
+        stato = decodeURIComponent(m[1]);
+    } catch (e) {
+        return;
+    }
+    Array.prototype.forEach.call(document.querySelectorAll("a[href='../index.html']"),
+        function (a) { a.setAttribute("href", "../index.html#" + stato); });
+});
+)js";
     return testo;
 }
 
@@ -128,6 +145,55 @@ std::string_view ScriptRicerca()
     });
     var conteggio = document.getElementById("conteggio");
     var nessuna = document.getElementById("nessuna");
+    var collegamenti = trs.map(function (tr) { return tr.cells[0].querySelector("a"); });
+    var pagine = collegamenti.map(function (a) { return a.getAttribute("href"); });
+    var CHIAVI = ["testo", "provincia", "tipo", "disciplina"];
+    var coda = ""; // what each card link carries of the search, for its way back
+
+    // The search and the filters, kept in the address: a filtered view can be bookmarked or
+    // sent, the browser's Back finds it again, and each card's page can return to it.
+    function statoDaIndirizzo() {
+        var valori = {};
+        location.hash.replace(/^#/, "").split("&").forEach(function (coppia) {
+            var i = coppia.indexOf("=");
+            if (i > 0 && CHIAVI.indexOf(coppia.slice(0, i)) >= 0) {
+                try {
+                    valori[coppia.slice(0, i)] = decodeURIComponent(coppia.slice(i + 1));
+                } catch (e) {
+                    // Not ours: ignored.
+                }
+            }
+        });
+        campoTesto.value = valori.testo || "";
+        filtri.forEach(function (f, n) {
+            var v = valori[CHIAVI[n + 1]] || "";
+            var esiste = Array.prototype.some.call(f.sel.options, function (o) {
+                return o.value === v;
+            });
+            f.sel.value = esiste ? v : "";
+        });
+    }
+    function statoInIndirizzo() {
+        var parti = [];
+        if (campoTesto.value !== "") {
+            parti.push("testo=" + encodeURIComponent(campoTesto.value));
+        }
+        filtri.forEach(function (f, n) {
+            if (f.sel.value !== "") {
+                parti.push(CHIAVI[n + 1] + "=" + f.sel.value);
+            }
+        });
+        var stato = parti.join("&");
+        if (location.hash.replace(/^#/, "") !== stato) {
+            try {
+                history.replaceState(null, "", stato ? "#" + stato :
+                                     location.pathname + location.search);
+            } catch (e) {
+                // An address that cannot change: the view still works.
+            }
+        }
+        return stato;
+    }
 
     // Case and accents folded, as the site writer folds the titles it sorts.
     function piega(s) {
@@ -223,6 +289,8 @@ std::string_view ScriptRicerca()
             }
         });
         elencate = PAGINA;
+        var stato = statoInIndirizzo();
+        coda = stato ? "#da=" + encodeURIComponent(stato) : "";
         elenca();
     }
 
@@ -233,6 +301,11 @@ std::string_view ScriptRicerca()
         for (var i = 0; i < n; ++i) {
             pagina[i] = trs[trovate[i]];
             uguale = uguale && corpo.rows[i] === pagina[i];
+            // Only the links on show: thousands of rows wait outside the document.
+            var href = pagine[trovate[i]] + coda;
+            if (collegamenti[trovate[i]].getAttribute("href") !== href) {
+                collegamenti[trovate[i]].setAttribute("href", href);
+            }
         }
         if (!uguale) {
             corpo.replaceChildren.apply(corpo, pagina);
@@ -262,7 +335,12 @@ std::string_view ScriptRicerca()
             nuova.cells[0].querySelector("a").focus();
         }
     });
+    window.addEventListener("hashchange", function () {
+        statoDaIndirizzo();
+        aggiorna();
+    });
     modulo.hidden = false;
+    statoDaIndirizzo();
     aggiorna();
     document.documentElement.classList.remove("con-script");
 })();

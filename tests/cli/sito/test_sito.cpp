@@ -152,7 +152,11 @@ TEST(SitoPagine, SchedaConTuttiICampiEIValoriSoloTesto)
         }
     }
     EXPECT_NE(p.find("<dt>Cognome del coordinatore</dt><dd>Rossi</dd>"), std::string::npos);
-    EXPECT_EQ(p.find("<script"), std::string::npos);
+    // One script, the site's own, that returns the back links to the index's search.
+    const auto script = p.find("<script");
+    const std::string avvio = "<script src=\"../avvio.js\"></script>\n";
+    EXPECT_EQ(p.substr(script, avvio.size()), avvio);
+    EXPECT_EQ(p.find("<script", script + 1), std::string::npos);
     EXPECT_EQ(p.find("<img"), std::string::npos);
     EXPECT_EQ(p.find("<b "), std::string::npos);
     EXPECT_NE(p.find("&lt;b id=v3&gt;&quot;&#39;&amp;&lt;/b&gt;"), std::string::npos);

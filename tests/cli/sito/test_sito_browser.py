@@ -116,7 +116,8 @@ def nessun_attacco(b, dove):
              "%s: un valore è diventato script (%r)" % (dove, b.valuta("window.__vd4")))
     verifica(b.valuta("document.querySelectorAll('img, svg, b, iframe').length") == 0,
              "%s: un valore è diventato markup" % dove)
-    verifica(b.valuta("document.scripts.length") == (3 if dove == "indice" else 0),
+    verifica(b.valuta("Array.from(document.scripts).map(s => s.src.split('/').pop())") ==
+             (["avvio.js", "dati.js", "ricerca.js"] if dove == "indice" else ["avvio.js"]),
              "%s: script in più" % dove)
     aperti = [e for e in b.eventi if e["method"] in ("Page.javascriptDialogOpening",
                                                      "Runtime.exceptionThrown")]
@@ -181,6 +182,30 @@ def prova_nel_browser(b, sito, schede):
     for _ in range(len("<script")):
         b.tasto("Backspace", codice_virtuale=8)
     verifica(len(righe_visibili(b)) == n, "casella svuotata: %r" % righe_visibili(b))
+
+    # The search lives in the address: a card opened from the filtered index goes back to it,
+    # and the address alone, opened afresh, gives the same view.
+    b.scrivi("citta")
+    verifica("testo=citta" in b.valuta("location.hash"),
+             "la ricerca non è nell'indirizzo: %r" % b.valuta("location.hash"))
+    indirizzo = b.valuta("location.href")
+    b.vai(b.valuta("document.querySelector('#elenco tbody a').href"))
+    ritorno = b.valuta("document.querySelector('nav a').href")
+    verifica(ritorno.endswith("/index.html#testo=citta"),
+             "il ritorno all'indice perde la ricerca: %r" % ritorno)
+    b.vai(ritorno)
+    verifica(b.valuta("document.getElementById('testo').value") == "citta" and
+             righe_visibili(b) == ["Giornalino di classe in rete"],
+             "l'indice riaperto dal ritorno non ha la ricerca: %r" % righe_visibili(b))
+    b.vai("about:blank")
+    b.vai(indirizzo)
+    verifica(righe_visibili(b) == ["Giornalino di classe in rete"],
+             "l'indirizzo salvato non dà la stessa vista: %r" % righe_visibili(b))
+    b.valuta("document.getElementById('testo').select()")
+    for _ in range(len("citta")):
+        b.tasto("Backspace", codice_virtuale=8)
+    verifica(b.valuta("location.hash") == "" and len(righe_visibili(b)) == n,
+             "la ricerca svuotata resta nell'indirizzo: %r" % b.valuta("location.hash"))
 
     # A filter chosen with the keyboard: the first province in the list.
     b.valuta("document.getElementById('provincia').focus()")

@@ -3,6 +3,7 @@
 
 #include "make_cartella.h"
 #include "sito.h"
+#include "utf8.h"
 #include "xlsx.h"
 
 #include <new>
@@ -25,10 +26,12 @@ struct ErroreUso {
 struct Comando {
     std::string nome;
     std::vector<std::string> file;
-    std::optional<std::string> uscita;   // pdf, sito, xlsx -o
-    std::optional<std::string> cartella; // make -d
-    bool numera = false;                 // make -d --numera
-    bool sovrascrivi = false;            // make -d --sovrascrivi
+    std::optional<std::string> uscita;       // pdf, sito, xlsx -o
+    std::optional<std::string> titolo;       // sito --titolo
+    std::optional<std::string> introduzione; // sito --introduzione
+    std::optional<std::string> cartella;     // make -d
+    bool numera = false;                     // make -d --numera
+    bool sovrascrivi = false;                // make -d --sovrascrivi
     OpzioniCsv csv;
     bool aiuto = false;
 };
@@ -78,6 +81,30 @@ Comando Analizza(const std::vector<std::string>& argomenti)
             c.numera = true;
         } else if (c.nome == "make" && a == "--sovrascrivi") {
             c.sovrascrivi = true;
+        } else if (c.nome == "sito" &&
+                   (a == "--titolo" || a.rfind("--titolo=", 0) == 0 || a == "--introduzione" ||
+                    a.rfind("--introduzione=", 0) == 0)) {
+            const bool titolo = a.rfind("--titolo", 0) == 0;
+            std::optional<std::string>& valore = titolo ? c.titolo : c.introduzione;
+            const std::string opzione = titolo ? "--titolo" : "--introduzione";
+            if (valore) {
+                throw ErroreUso{"l'opzione " + opzione + " è ripetuta"};
+            }
+            if (a.size() > opzione.size()) {
+                valore = a.substr(opzione.size() + 1);
+            } else if (i + 1 < argomenti.size()) {
+                valore = argomenti[++i];
+            } else {
+                throw ErroreUso{titolo ? "manca il titolo dopo " + a
+                                       : "manca il nome del file dopo " + a};
+            }
+            if (valore->empty()) {
+                throw ErroreUso{titolo ? "il titolo del sito è vuoto"
+                                       : "il nome del file dell'introduzione è vuoto"};
+            }
+            if (titolo && Utf8Sostituito(*valore) != *valore) {
+                throw ErroreUso{"il titolo del sito non è testo UTF-8"};
+            }
         } else if ((c.nome == "pdf" || c.nome == "sito" || c.nome == "xlsx") &&
                    (a == "-o" || a == "--output" || a.rfind("--output=", 0) == 0)) {
             if (c.uscita) {
@@ -178,6 +205,10 @@ std::string TestoAiuto()
            "Opzioni:\n"
            "  -o, --output USCITA       (pdf, xlsx) il file da scrivere; (sito) la cartella\n"
            "  -d, --cartella CARTELLA   (make) la cartella delle schede da scrivere\n"
+           "  --titolo TESTO            (sito) il titolo del sito, al posto di \"Catalogo\n"
+           "                            delle schede\"\n"
+           "  --introduzione FILE       (sito) un testo UTF-8 a paragrafi (separati da righe\n"
+           "                            vuote) mostrato sotto il titolo dell'indice\n"
            "  --numera                  (make -d) nomi sempre numerati, \"file\" ignorato\n"
            "  --sovrascrivi             (make -d) sostituisce le schede già esistenti\n"
            "  --raw                     (csv) le celle così come sono, senza l'apostrofo\n"
@@ -257,6 +288,8 @@ int EseguiSenzaGuardia(const std::vector<std::string>& argomenti, std::istream& 
         o.file = c.file;
         o.uscita = *c.uscita;
         o.avanzamento = erroreSuTerminale && c.file.size() > 1;
+        o.titolo = c.titolo.value_or(std::string());
+        o.introduzione = c.introduzione.value_or(std::string());
         esito = ComandoSito(o, err);
     } else if (c.nome == "xlsx") {
         esito = ComandoXlsx(c.file, *c.uscita, err);

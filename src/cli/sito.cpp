@@ -35,8 +35,8 @@ namespace
 constexpr const char* IntestazioneMarcatore = "vd4 sito 1";
 constexpr const char* CartellaSchede = "schede";
 // What the site's folder holds besides the marker and schede/NNNNN.html.
-constexpr const char* FileFissi[] = {"index.html", "dati.js", "stile.css", "ricerca.js",
-                                     "avvio.js"};
+constexpr const char* FileFissi[] = {"index.html", "dati.js",  "stile.css",
+                                     "ricerca.js", "avvio.js", "favicon.svg"};
 // Beside the target NAME: .NAME.vd4-sito-XXXXXX, a folder being filled or emptied by a run
 // that holds it locked; .NAME.vd4-sito.lock, the file every run on NAME locks.
 constexpr const char* MarcaTemporanea = ".vd4-sito-";
@@ -887,6 +887,55 @@ mode_t ModoCartella()
 
 } // namespace
 
+namespace
+{
+
+// The organiser's introduction: a regular file (a FIFO would hang the run), at most 64 KB of
+// UTF-8 text. Read before anything is touched.
+std::optional<std::vector<std::string>> LeggiIntroduzione(const std::string& percorso,
+                                                          std::ostream& err)
+{
+    constexpr off_t Massimo = 64 * 1024;
+    Descrittore f(::open(percorso.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat st = {};
+    if (!f || ::fstat(f.get(), &st) != 0) {
+        err << "vd4 sito: " << percorso << ": " << Messaggio(errno) << '\n';
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        err << "vd4 sito: " << percorso << ": l'introduzione deve essere un file di testo\n";
+        return std::nullopt;
+    }
+    if (st.st_size > Massimo) {
+        err << "vd4 sito: " << percorso << ": l'introduzione supera i 64 KB\n";
+        return std::nullopt;
+    }
+    std::string testo(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t letti = 0;
+    while (letti < testo.size()) {
+        const ssize_t n = ::read(f.get(), testo.data() + letti, testo.size() - letti);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            err << "vd4 sito: " << percorso << ": " << Messaggio(errno) << '\n';
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        letti += static_cast<std::size_t>(n);
+    }
+    testo.resize(letti);
+    auto paragrafi = ParagrafiIntroduzione(testo);
+    if (!paragrafi) {
+        err << "vd4 sito: " << percorso << ": l'introduzione non è testo UTF-8\n";
+    }
+    return paragrafi;
+}
+
+} // namespace
+
 int ComandoSito(const OpzioniSito& o, std::ostream& err)
 {
     std::string uscita = o.uscita;
@@ -913,6 +962,15 @@ int ComandoSito(const OpzioniSito& o, std::ostream& err)
     if (!padre) {
         err << Padre(uscita) << ": " << Messaggio(errno) << '\n';
         return EsitoErrore;
+    }
+    PresentazioneSito presentazione;
+    presentazione.titolo = o.titolo;
+    if (!o.introduzione.empty()) {
+        auto paragrafi = LeggiIntroduzione(o.introduzione, err);
+        if (!paragrafi) {
+            return EsitoErrore;
+        }
+        presentazione.introduzione = std::move(*paragrafi);
     }
     std::optional<BloccoDestinazione> blocco;
     Destinazione destinazione;
@@ -984,14 +1042,15 @@ int ComandoSito(const OpzioniSito& o, std::ostream& err)
         nuova.sottocartella(CartellaSchede);
         for (std::size_t i = 0; i < ordinate.size(); ++i) {
             avanzamento.mostra("pagine", i, ordinate.size());
-            nuova.scrivi(ordinate[i].pagina, PaginaScheda(ordinate[i].scheda));
+            nuova.scrivi(ordinate[i].pagina, PaginaScheda(ordinate[i].scheda, presentazione));
         }
         avanzamento.mostra("pagine", ordinate.size(), ordinate.size());
-        nuova.scrivi("index.html", PaginaIndice(ordinate));
+        nuova.scrivi("index.html", PaginaIndice(ordinate, presentazione));
         nuova.scrivi("dati.js", DatiRicerca(ordinate));
         nuova.scrivi("stile.css", FoglioStile());
         nuova.scrivi("ricerca.js", ScriptRicerca());
         nuova.scrivi("avvio.js", ScriptAvvio());
+        nuova.scrivi("favicon.svg", Icona());
         std::string marcatore = std::string(IntestazioneMarcatore) + "\n";
         for (const std::string& n : nuova.scritti()) {
             marcatore += n + "\n";

@@ -16,11 +16,13 @@ struct OpzioniSito {
     std::vector<std::string> file;
     std::string uscita;       // the site's folder
     bool avanzamento = false; // show progress on err (when it is a terminal)
+    std::string titolo;       // the site's title, UTF-8; empty: "Catalogo delle schede"
+    std::string introduzione; // a plain-text UTF-8 file of paragraphs; empty: none
 };
 
-// Writes index.html, stile.css, avvio.js, ricerca.js, dati.js and schede/NNNNN.html for every
-// valid card. An existing folder is replaced only when it is empty or holds nothing but names
-// the site writes, each listed in an earlier run's marker; otherwise nothing is touched and
+// Writes index.html, stile.css, avvio.js, ricerca.js, dati.js, favicon.svg and schede/NNNNN.html
+// for every valid card. An existing folder is replaced only when it is empty or holds nothing but
+// names the site writes, each listed in an earlier run's marker; otherwise nothing is touched and
 // the result is 2, the message naming the first other entry. The new folder gets the old
 // one's mode, group and extended attributes (the ACL), and, run as root, its owner.
 //

@@ -122,8 +122,35 @@ void AggiungiStringaJs(std::string& dest, std::string_view utf8)
     dest += '"';
 }
 
-void Intestazione(std::string& r, std::string_view titoloHtml, const char* radice,
-                  bool avvio = false)
+// UTF-8 text as HTML text; a byte that is not UTF-8 becomes U+FFFD.
+void AggiungiUtf8Html(std::string& dest, std::string_view utf8)
+{
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t c;
+        std::size_t n = DecodificaUtf8(utf8, i, c);
+        if (n == 0) {
+            c = 0xFFFD;
+            n = 1;
+        }
+        i += n;
+        AggiungiCarattereHtml(dest, c);
+    }
+}
+
+std::string Utf8Html(std::string_view utf8)
+{
+    std::string r;
+    AggiungiUtf8Html(r, utf8);
+    return r;
+}
+
+std::string TitoloDelSito(const PresentazioneSito& p)
+{
+    return p.titolo.empty() ? std::string(TitoloSito) : Utf8Html(p.titolo);
+}
+
+void Intestazione(std::string& r, std::string_view titoloHtml, const char* radice, bool avvio,
+                  const PresentazioneSito& presentazione)
 {
     r += "<!DOCTYPE html>\n<html lang=\"it\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -133,7 +160,16 @@ void Intestazione(std::string& r, std::string_view titoloHtml, const char* radic
          "script-src 'self'; style-src 'self'; img-src 'self'; base-uri 'none'; "
          "form-action 'none'\">\n<title>";
     r += titoloHtml;
-    r += "</title>\n<link rel=\"stylesheet\" href=\"";
+    r += "</title>\n";
+    const std::string descrizione = DescrizioneSito(presentazione);
+    if (!descrizione.empty()) {
+        r += "<meta name=\"description\" content=\"";
+        AggiungiUtf8Html(r, descrizione);
+        r += "\">\n";
+    }
+    r += "<link rel=\"icon\" href=\"";
+    r += radice;
+    r += "favicon.svg\" type=\"image/svg+xml\">\n<link rel=\"stylesheet\" href=\"";
     r += radice;
     r += "stile.css\">\n";
     if (avvio) {
@@ -369,15 +405,82 @@ std::string ChiaveOrdine(std::string_view cp1252)
     return r;
 }
 
-std::string PaginaScheda(const Scheda& s)
+std::optional<std::vector<std::string>> ParagrafiIntroduzione(std::string_view utf8)
+{
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t c;
+        const std::size_t n = DecodificaUtf8(utf8, i, c);
+        if (n == 0) {
+            return std::nullopt;
+        }
+        i += n;
+    }
+    std::vector<std::string> paragrafi;
+    std::string a;
+    const auto chiudi = [&] {
+        if (!a.empty()) {
+            paragrafi.push_back(std::move(a));
+        }
+        a.clear();
+    };
+    std::size_t inizio = 0;
+    while (inizio <= utf8.size()) {
+        auto fine = utf8.find('\n', inizio);
+        if (fine == std::string_view::npos) {
+            fine = utf8.size();
+        }
+        std::string_view riga = utf8.substr(inizio, fine - inizio);
+        const auto primo = riga.find_first_not_of(" \t\r\f\v");
+        if (primo == std::string_view::npos) {
+            chiudi();
+        } else {
+            riga = riga.substr(primo, riga.find_last_not_of(" \t\r\f\v") - primo + 1);
+            if (!a.empty()) {
+                a += ' ';
+            }
+            a += riga;
+        }
+        inizio = fine + 1;
+    }
+    chiudi();
+    return paragrafi;
+}
+
+std::string DescrizioneSito(const PresentazioneSito& p)
+{
+    if (p.introduzione.empty()) {
+        return {};
+    }
+    constexpr std::size_t Massimo = 160;
+    const std::string& primo = p.introduzione.front();
+    std::size_t caratteri = 0, taglio = 0, i = 0;
+    while (i < primo.size()) {
+        char32_t c;
+        const std::size_t n = std::max<std::size_t>(1, DecodificaUtf8(primo, i, c));
+        if (++caratteri > Massimo) {
+            // Cut at the last blank before the limit, or within the word if it is the only one.
+            return std::string(primo.substr(0, taglio > 0 ? taglio : i)) + "\u2026";
+        }
+        if (primo[i] == ' ') {
+            taglio = i;
+        }
+        i += n;
+    }
+    return primo;
+}
+
+std::string PaginaScheda(const Scheda& s, const PresentazioneSito& presentazione)
 {
     std::string r;
     r.reserve(8192);
     const std::string titolo = TitoloHtml(s);
-    Intestazione(r, titolo + " – " + TitoloSito, "../", true);
-    r += "<body class=\"pagina-scheda\">\n<header>\n<nav aria-label=\"Navigazione\"><a "
-         "href=\"../index.html\">← Torna all'indice delle schede</a></nav>\n</header>\n"
-         "<main>\n<article>\n<h1>";
+    Intestazione(r, titolo + " – " + TitoloDelSito(presentazione), "../", true, presentazione);
+    r += "<body class=\"pagina-scheda\">\n<header>\n";
+    if (!presentazione.titolo.empty()) {
+        r += "<p class=\"nome-sito\">" + TitoloDelSito(presentazione) + "</p>\n";
+    }
+    r += "<nav aria-label=\"Navigazione\"><a href=\"../index.html\">← Torna all'indice delle "
+         "schede</a></nav>\n</header>\n<main>\n<article>\n<h1>";
     r += titolo;
     r += "</h1>\n";
     int numero = 0;
@@ -433,17 +536,25 @@ std::string PaginaScheda(const Scheda& s)
     return r;
 }
 
-std::string PaginaIndice(const std::vector<SchedaSito>& schede)
+std::string PaginaIndice(const std::vector<SchedaSito>& schede,
+                         const PresentazioneSito& presentazione)
 {
     const Filtri filtri = CreaFiltri(schede);
     const std::string totale = std::to_string(schede.size());
     std::string r;
     r.reserve(512 + schede.size() * 400);
-    Intestazione(r, TitoloSito, "", true);
+    const std::string titoloSito = TitoloDelSito(presentazione);
+    Intestazione(r, titoloSito, "", true, presentazione);
     r += "<body class=\"pagina-indice\">\n<a class=\"salta\" href=\"#elenco\">Vai all'elenco delle "
          "schede</a>\n<header>\n<h1>";
-    r += TitoloSito;
-    r += "</h1>\n<p>";
+    r += titoloSito;
+    r += "</h1>\n";
+    for (const std::string& p : presentazione.introduzione) {
+        r += "<p class=\"introduzione\">";
+        AggiungiUtf8Html(r, p);
+        r += "</p>\n";
+    }
+    r += "<p>";
     r += schede.size() == 1 ? "1 scheda" : totale + " schede";
     r += ", in ordine di titolo.</p>\n</header>\n<main>\n"
          "<form id=\"ricerca\" role=\"search\" aria-label=\"Ricerca e filtri\" hidden>\n"

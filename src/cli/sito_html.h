@@ -4,6 +4,7 @@
 
 #include "card/scheda.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,16 +32,34 @@ struct SchedaSito {
     std::string pagina; // path of its page relative to the index, e.g. "schede/00001.html"
 };
 
+// What the organiser says of the site, UTF-8 text: its title (empty: "Catalogo delle
+// schede") and an introduction, in paragraphs. Both are shown as text, escaped like a value.
+struct PresentazioneSito {
+    std::string titolo;
+    std::vector<std::string> introduzione;
+};
+
+// The paragraphs of a plain-text introduction: blank lines part them, the lines of one are
+// joined with a blank, blanks at their ends dropped. Nullopt when the text is not UTF-8.
+std::optional<std::vector<std::string>> ParagrafiIntroduzione(std::string_view utf8);
+
+// The page description for search engines and link previews: the introduction's first
+// paragraph, cut at a word within 160 characters ("…" then marks the cut).
+std::string DescrizioneSito(const PresentazioneSito& presentazione);
+
 // The page of one card; its links are relative to "schede/".
-std::string PaginaScheda(const Scheda& scheda);
+std::string PaginaScheda(const Scheda& scheda, const PresentazioneSito& presentazione = {});
 
 // The index page and the data its search script reads, for cards already in index order.
-std::string PaginaIndice(const std::vector<SchedaSito>& schede);
+std::string PaginaIndice(const std::vector<SchedaSito>& schede,
+                         const PresentazioneSito& presentazione = {});
 std::string DatiRicerca(const std::vector<SchedaSito>& schede);
 
 // The style sheet, the small script of the index's head and the search script (fixed texts).
 std::string_view FoglioStile();
 std::string_view ScriptAvvio();
 std::string_view ScriptRicerca();
+// The site's icon (SVG), favicon.svg beside the index.
+std::string_view Icona();
 
 } // namespace vendrisa::cli

@@ -348,4 +348,16 @@ std::string_view ScriptRicerca()
     return testo;
 }
 
+std::string_view Icona()
+{
+    // A card with its lines of text, in the site's colours.
+    static constexpr std::string_view testo =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\">"
+        "<rect x=\"5\" y=\"2\" width=\"22\" height=\"28\" rx=\"2\" fill=\"#fff\" "
+        "stroke=\"#0b4f9c\" stroke-width=\"2\"/>"
+        "<path d=\"M10 10h12M10 15h12M10 20h8\" stroke=\"#0b4f9c\" stroke-width=\"2\"/>"
+        "</svg>\n";
+    return testo;
+}
+
 } // namespace vendrisa::cli

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include <cstdlib>
@@ -253,6 +254,73 @@ TEST(SitoPagine, RicercaInOgniCampo)
     for (const char* cercato : {"Montalcini", "GIO01", "3B e 4C", "Museo civico", "coord@"}) {
         EXPECT_NE(dati.find(cercato), std::string::npos) << cercato;
     }
+}
+
+struct CasoIntroduzione {
+    const char* nome;
+    std::string testo;
+    std::optional<std::vector<std::string>> paragrafi;
+};
+
+TEST(SitoPresentazione, ParagrafiDellIntroduzione)
+{
+    const CasoIntroduzione casi[] = {
+        {"lines joined, blank lines part",
+         "Prima riga\nseconda\n\nAltro",
+         {{"Prima riga seconda", "Altro"}}},
+        {"CR LF and blanks at the ends", "  Uno \r\n\r\n \t \r\n Due\r\n", {{"Uno", "Due"}}},
+        {"accents kept", "Citt\xC3\xA0 e perch\xC3\xA9", {{"Citt\xC3\xA0 e perch\xC3\xA9"}}},
+        {"empty", "", {{}}},
+        {"not UTF-8", "Citt\xE0", std::nullopt},
+    };
+    for (const CasoIntroduzione& c : casi) {
+        EXPECT_EQ(cli::ParagrafiIntroduzione(c.testo), c.paragrafi) << c.nome;
+    }
+    cli::PresentazioneSito p;
+    EXPECT_EQ(cli::DescrizioneSito(p), "");
+    p.introduzione = {"Breve."};
+    EXPECT_EQ(cli::DescrizioneSito(p), "Breve.");
+    std::string lunga;
+    while (lunga.size() < 300) {
+        lunga += "parola ";
+    }
+    p.introduzione = {lunga};
+    const std::string d = cli::DescrizioneSito(p);
+    EXPECT_LE(d.size(), 160u + 3);
+    EXPECT_EQ(d.substr(d.size() - 3), "\u2026");
+    EXPECT_EQ(d[d.size() - 4], 'a') << d; // cut after a whole word
+}
+
+// The organiser's words on the index and in each page's header, as text.
+TEST(SitoPresentazione, TitoloEIntroduzioneComeTesto)
+{
+    cli::PresentazioneSito p;
+    p.titolo = "Mostra <2026> & \"scuole\"";
+    p.introduzione = {"Le esperienze <script>x()</script> delle scuole.", "Secondo paragrafo."};
+    std::vector<cli::SchedaSito> schede(1);
+    schede[0].pagina = "schede/1.html";
+    schede[0].scheda.valore(Campo::ETitolo) = "Orto";
+    const std::string indice = cli::PaginaIndice(schede, p);
+    const std::string titolo = "Mostra &lt;2026&gt; &amp; &quot;scuole&quot;";
+    EXPECT_NE(indice.find("<title>" + titolo + "</title>"), std::string::npos) << indice;
+    EXPECT_NE(indice.find("<h1>" + titolo + "</h1>"), std::string::npos);
+    EXPECT_NE(
+        indice.find("<p class=\"introduzione\">Le esperienze &lt;script&gt;x()&lt;/script&gt; "
+                    "delle scuole.</p>\n<p class=\"introduzione\">Secondo paragrafo.</p>"),
+        std::string::npos);
+    EXPECT_NE(indice.find("<meta name=\"description\" content=\"Le esperienze &lt;script&gt;"),
+              std::string::npos);
+    EXPECT_NE(indice.find("<link rel=\"icon\" href=\"favicon.svg\""), std::string::npos);
+    EXPECT_EQ(indice.find("<script>"), std::string::npos);
+    const std::string pagina = cli::PaginaScheda(schede[0].scheda, p);
+    EXPECT_NE(pagina.find("<title>Orto – " + titolo + "</title>"), std::string::npos) << pagina;
+    EXPECT_NE(pagina.find("<header>\n<p class=\"nome-sito\">" + titolo + "</p>"),
+              std::string::npos);
+    EXPECT_NE(pagina.find("<link rel=\"icon\" href=\"../favicon.svg\""), std::string::npos);
+    // Without them, the site's own name and no description.
+    const std::string semplice = cli::PaginaIndice(schede);
+    EXPECT_NE(semplice.find("<h1>Catalogo delle schede</h1>"), std::string::npos);
+    EXPECT_EQ(semplice.find("name=\"description\""), std::string::npos);
 }
 
 TEST(SitoPagine, IndiceEDatiNonDiventanoMarkupNeScript)
@@ -565,6 +633,33 @@ TEST(SitoSchede, OrdinatePerTitoloEAvanzamento)
     nascosto.uscita = t / ".sito";
     std::ostringstream e3;
     EXPECT_EQ(ComandoSito(nascosto, e3), 0) << e3.str();
+}
+
+TEST(SitoPresentazione, FileDellIntroduzione)
+{
+    CartellaTemporanea t;
+    OpzioniSito o;
+    o.file = {Scheda1(t, "1.vd4", "Uno")};
+    o.titolo = "Mostra";
+    o.uscita = t / "sito";
+    // A FIFO, a file that is not UTF-8 and a missing one: refused at once, nothing written.
+    ASSERT_EQ(::mkfifo((t / "fifo").c_str(), 0600), 0);
+    ScriviFile(t / "latino1.txt", "Citt\xE0");
+    for (const char* nome : {"fifo", "latino1.txt", "manca.txt"}) {
+        OpzioniSito u = o;
+        u.introduzione = t / nome;
+        std::ostringstream err;
+        EXPECT_EQ(ComandoSito(u, err), 2) << nome;
+        EXPECT_NE(err.str().find(t / nome), std::string::npos) << err.str();
+        EXPECT_FALSE(fs::exists(t / "sito")) << nome;
+    }
+    ScriviFile(t / "intro.txt", "Benvenuti.\n");
+    o.introduzione = t / "intro.txt";
+    std::ostringstream err;
+    ASSERT_EQ(ComandoSito(o, err), 0) << err.str();
+    EXPECT_NE(LeggiFile(t / "sito/index.html").find("<p class=\"introduzione\">Benvenuti.</p>"),
+              std::string::npos);
+    EXPECT_EQ(LeggiFile(t / "sito/favicon.svg").rfind("<svg ", 0), 0u);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -193,6 +194,7 @@ int ScritturaPdf::NuovoFont(const FontPdf& font)
     Verifica();
     try {
         font_.push_back(font);
+        usati_.emplace_back();
     } catch (...) {
         stato_ = Stato::Interrotto;
         throw;
@@ -247,7 +249,22 @@ void ScritturaPdf::ScriviTesto(int font, double x, double y, std::string_view by
     Numero(c, x, 3);
     c += ' ';
     Numero(c, y, 3);
-    c += " Tm(";
+    c += " Tm";
+    if (font_[static_cast<std::size_t>(font)].programma) {
+        // Two bytes a code, the byte itself: its glyph and its character are the font's.
+        std::bitset<256>& usati = usati_[static_cast<std::size_t>(font)];
+        c += '<';
+        for (const char ch : byte) {
+            const auto b = static_cast<unsigned char>(ch);
+            usati.set(b);
+            c += "00";
+            c += Esadecimali[b >> 4];
+            c += Esadecimali[b & 0xF];
+        }
+        c += ">Tj\n";
+        return;
+    }
+    c += '(';
     for (const char ch : byte) {
         const auto b = static_cast<unsigned char>(ch);
         if (b == '(' || b == ')' || b == '\\') {
@@ -297,6 +314,234 @@ void ScritturaPdf::FinisciPagina()
     }
 }
 
+void ScritturaPdf::ScriviStream(const std::string& dizionario, const std::string& dati, int livello)
+{
+    uLongf n = compressBound(static_cast<uLong>(dati.size()));
+    compresso_.resize(n);
+    if (compress2(reinterpret_cast<Bytef*>(compresso_.data()), &n,
+                  reinterpret_cast<const Bytef*>(dati.data()), static_cast<uLong>(dati.size()),
+                  livello) != Z_OK)
+        throw ErroreScritturaPdf("compressione non riuscita");
+    compresso_.resize(n);
+    NuovoOggetto();
+    pezzo_ += "<<";
+    pezzo_ += dizionario;
+    pezzo_ += "/Length ";
+    Intero(pezzo_, compresso_.size());
+    pezzo_ += "/Filter/FlateDecode>>stream\n";
+    Scarica();
+    Consegna(compresso_);
+    pezzo_ += "\nendstream\nendobj\n";
+}
+
+std::vector<int> ScritturaPdf::ScriviFont()
+{
+    std::string& u = pezzo_;
+    std::vector<int> oggetti(font_.size(), 0);
+    for (std::size_t i = 0; i < font_.size(); ++i) {
+        if (!font_[i].programma)
+            oggetti[i] = ScriviFontStandard(i);
+    }
+    // Each program once, for all the sizes that draw with it: what every one drew.
+    for (std::size_t primo = 0; primo < font_.size(); ++primo) {
+        const ProgrammaFont* programma = font_[primo].programma.get();
+        if (!programma || oggetti[primo] != 0)
+            continue;
+        std::vector<std::size_t> gruppo;
+        std::bitset<256> usati;
+        for (std::size_t i = primo; i < font_.size(); ++i) {
+            if (font_[i].programma.get() == programma) {
+                gruppo.push_back(i);
+                usati |= usati_[i];
+            }
+        }
+        const std::array<std::uint16_t, 256>& glifi = font_[primo].glifi;
+
+        // Glyph 0 first, as a font needs; a byte the font has no glyph for draws a copy of
+        // it, the one the layout measured, and never glyph 0 itself, which a reader may
+        // replace with a glyph of its own.
+        std::vector<std::uint16_t> elenco = {0};
+        std::array<std::uint16_t, 256> nuovo{};
+        bool mancante = false;
+        for (int b = 0; b < 256; ++b)
+            mancante = mancante || (usati[static_cast<std::size_t>(b)] && glifi[b] == 0);
+        if (mancante)
+            elenco.push_back(0);
+        std::vector<std::uint16_t> altri;
+        for (int b = 0; b < 256; ++b) {
+            if (usati[static_cast<std::size_t>(b)] && glifi[b] != 0)
+                altri.push_back(glifi[b]);
+        }
+        std::sort(altri.begin(), altri.end());
+        altri.erase(std::unique(altri.begin(), altri.end()), altri.end());
+        elenco.insert(elenco.end(), altri.begin(), altri.end());
+        for (int b = 0; b < 256; ++b) {
+            if (!usati[static_cast<std::size_t>(b)])
+                continue;
+            nuovo[b] = glifi[b] == 0 ? 1
+                                     : static_cast<std::uint16_t>(
+                                           std::lower_bound(elenco.begin() + (mancante ? 2 : 1),
+                                                            elenco.end(), glifi[b]) -
+                                           elenco.begin());
+        }
+        const std::string file = Sottoinsieme(*programma, elenco);
+        const MisureTtf m = Misure(*programma);
+
+        // A subset is named with six capitals before its font's name, here from what it holds.
+        unsigned long firma = crc32(0L, Z_NULL, 0);
+        firma = crc32_z(firma, reinterpret_cast<const Bytef*>(file.data()), file.size());
+        std::string nome;
+        for (int k = 0; k < 6; ++k) {
+            nome += static_cast<char>('A' + firma % 26);
+            firma /= 26;
+        }
+        nome += '+';
+        nome += programma->nome;
+
+        ScriviStream("/Length1 " + std::to_string(file.size()), file, 6);
+        const int programmaOggetto = static_cast<int>(posizioni_.size());
+
+        std::string mappa(512, '\0');
+        for (int b = 0; b < 256; ++b) {
+            mappa[2 * static_cast<std::size_t>(b)] = static_cast<char>(nuovo[b] >> 8);
+            mappa[2 * static_cast<std::size_t>(b) + 1] = static_cast<char>(nuovo[b] & 0xFF);
+        }
+        ScriviStream("", mappa, 6);
+        const int mappaOggetto = static_cast<int>(posizioni_.size());
+
+        // Each byte copies as the character of the card it stands for.
+        std::string cmap = "/CIDInit/ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                           "/CIDSystemInfo<</Registry(Adobe)/Ordering(UCS)/Supplement 0>>def\n"
+                           "/CMapName/Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                           "1 begincodespacerange\n<0000><FFFF>\nendcodespacerange\n";
+        std::vector<int> scritti;
+        for (int b = 0; b < 256; ++b) {
+            if (usati[static_cast<std::size_t>(b)])
+                scritti.push_back(b);
+        }
+        for (std::size_t k = 0; k < scritti.size(); k += 100) {
+            const std::size_t fine = std::min(scritti.size(), k + 100);
+            Intero(cmap, fine - k);
+            cmap += " beginbfchar\n";
+            for (std::size_t j = k; j < fine; ++j) {
+                const auto b = static_cast<unsigned>(scritti[j]);
+                const auto c =
+                    static_cast<unsigned>(CarattereDaByte(static_cast<unsigned char>(b)));
+                cmap += "<00";
+                cmap += Esadecimali[b >> 4];
+                cmap += Esadecimali[b & 0xF];
+                cmap += "><";
+                for (int sh = 12; sh >= 0; sh -= 4)
+                    cmap += Esadecimali[(c >> sh) & 0xF];
+                cmap += ">\n";
+            }
+            cmap += "endbfchar\n";
+        }
+        cmap += "endcmap\nCMapName currentdict/CMap defineresource pop\nend\nend\n";
+        ScriviStream("", cmap, 6);
+        const int cmapOggetto = static_cast<int>(posizioni_.size());
+
+        const int descrittore = NuovoOggetto();
+        u += "<</Type/FontDescriptor/FontName/";
+        u += nome;
+        u += m.angoloCorsivo != 0 ? "/Flags 68" : "/Flags 4";
+        u += "/FontBBox[";
+        for (const int v : {m.xMin, m.yMin, m.xMax, m.yMax}) {
+            Numero(u, v, 0);
+            u += ' ';
+        }
+        u.back() = ']';
+        u += "/ItalicAngle ";
+        Numero(u, m.angoloCorsivo, 2);
+        u += "/Ascent ";
+        Numero(u, m.ascendente, 3);
+        u += "/Descent ";
+        Numero(u, m.discendente, 3);
+        u += "/CapHeight ";
+        Numero(u, m.altezzaMaiuscole, 0);
+        u += "/StemV 80/FontFile2 ";
+        Riferimento(u, programmaOggetto);
+        u += ">>\nendobj\n";
+
+        for (const std::size_t i : gruppo) {
+            const FontPdf& f = font_[i];
+            const int cid = NuovoOggetto();
+            u += "<</Type/Font/Subtype/CIDFontType2/BaseFont/";
+            u += nome;
+            u += "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>"
+                 "/FontDescriptor ";
+            Riferimento(u, descrittore);
+            u += "/CIDToGIDMap ";
+            Riferimento(u, mappaOggetto);
+            // The advances the layout measured, of the bytes drawn.
+            u += "/W[";
+            for (std::size_t k = 0; k < scritti.size();) {
+                std::size_t fine = k + 1;
+                while (fine < scritti.size() && scritti[fine] == scritti[fine - 1] + 1)
+                    ++fine;
+                Intero(u, static_cast<std::uint64_t>(scritti[k]));
+                u += '[';
+                for (std::size_t j = k; j < fine; ++j) {
+                    if (j > k)
+                        u += ' ';
+                    Numero(u, f.larghezze[static_cast<std::size_t>(scritti[j])], 3);
+                }
+                u += ']';
+                k = fine;
+            }
+            u += "]>>\nendobj\n";
+            oggetti[i] = NuovoOggetto();
+            u += "<</Type/Font/Subtype/Type0/BaseFont/";
+            u += nome;
+            u += "/Encoding/Identity-H/DescendantFonts[";
+            Riferimento(u, cid);
+            u += "]/ToUnicode ";
+            Riferimento(u, cmapOggetto);
+            u += ">>\nendobj\n";
+            ScaricaSeGrande();
+        }
+    }
+    return oggetti;
+}
+
+int ScritturaPdf::ScriviFontStandard(std::size_t i)
+{
+    // The font with its descriptor, so that a viewer places the text as measured.
+    std::string& u = pezzo_;
+    const FontPdf& f = font_[i];
+    const int descrittore = NuovoOggetto();
+    const bool corsivo = f.stile == StileCarattere::Corsivo;
+    const bool grassetto = f.stile == StileCarattere::Grassetto;
+    u += "<</Type/FontDescriptor/FontName/";
+    u += NomeBase(f.stile);
+    // Non-symbolic, italic when oblique.
+    u += corsivo ? "/Flags 96" : "/Flags 32";
+    u += grassetto ? "/FontBBox[-170 -228 1003 962]"
+                   : (corsivo ? "/FontBBox[-170 -225 1116 931]" : "/FontBBox[-166 -225 1000 931]");
+    u += corsivo ? "/ItalicAngle -12" : "/ItalicAngle 0";
+    u += "/Ascent ";
+    Numero(u, f.ascendente, 3);
+    u += "/Descent ";
+    Numero(u, -f.discendente, 3);
+    u += "/CapHeight 718/StemV ";
+    u += grassetto ? "140" : "88";
+    u += ">>\nendobj\n";
+    const int font = NuovoOggetto();
+    u += "<</Type/Font/Subtype/Type1/BaseFont/";
+    u += NomeBase(f.stile);
+    u += "/Encoding/WinAnsiEncoding/FirstChar 0/LastChar 255/FontDescriptor ";
+    Riferimento(u, descrittore);
+    u += "/Widths[";
+    for (std::size_t b = 0; b < f.larghezze.size(); ++b) {
+        if (b > 0)
+            u += (b % 16 == 0) ? '\n' : ' ';
+        Numero(u, f.larghezze[b], 3);
+    }
+    u += "]>>\nendobj\n";
+    ScaricaSeGrande();
+    return font;
+}
+
 std::string ScritturaPdf::Chiudi(const std::string& titolo,
                                  const std::vector<SegnalibroPdf>& indice)
 {
@@ -316,6 +561,7 @@ std::string ScritturaPdf::Chiudi(const std::string& titolo,
     stato_ = Stato::Chiuso;
     std::vector<std::uint64_t>().swap(posizioni_);
     std::vector<FontPdf>().swap(font_);
+    std::vector<std::bitset<256>>().swap(usati_);
     std::string().swap(pezzo_);
     return memoria_ ? std::move(memoria_->Testo()) : std::string();
 }
@@ -324,41 +570,7 @@ void ScritturaPdf::Concludi(const std::string& titolo, const std::vector<Segnali
 {
     std::string& u = pezzo_;
 
-    // The fonts, each with its descriptor, so that a viewer places the text as measured.
-    std::vector<int> fontOggetti;
-    for (const FontPdf& f : font_) {
-        const int descrittore = NuovoOggetto();
-        const bool corsivo = f.stile == StileCarattere::Corsivo;
-        const bool grassetto = f.stile == StileCarattere::Grassetto;
-        u += "<</Type/FontDescriptor/FontName/";
-        u += NomeBase(f.stile);
-        // Non-symbolic, italic when oblique.
-        u += corsivo ? "/Flags 96" : "/Flags 32";
-        u += grassetto
-                 ? "/FontBBox[-170 -228 1003 962]"
-                 : (corsivo ? "/FontBBox[-170 -225 1116 931]" : "/FontBBox[-166 -225 1000 931]");
-        u += corsivo ? "/ItalicAngle -12" : "/ItalicAngle 0";
-        u += "/Ascent ";
-        Numero(u, f.ascendente, 3);
-        u += "/Descent ";
-        Numero(u, -f.discendente, 3);
-        u += "/CapHeight 718/StemV ";
-        u += grassetto ? "140" : "88";
-        u += ">>\nendobj\n";
-        fontOggetti.push_back(NuovoOggetto());
-        u += "<</Type/Font/Subtype/Type1/BaseFont/";
-        u += NomeBase(f.stile);
-        u += "/Encoding/WinAnsiEncoding/FirstChar 0/LastChar 255/FontDescriptor ";
-        Riferimento(u, descrittore);
-        u += "/Widths[";
-        for (std::size_t i = 0; i < f.larghezze.size(); ++i) {
-            if (i > 0)
-                u += (i % 16 == 0) ? '\n' : ' ';
-            Numero(u, f.larghezze[i], 3);
-        }
-        u += "]>>\nendobj\n";
-        ScaricaSeGrande();
-    }
+    const std::vector<int> fontOggetti = ScriviFont();
 
     // The outline: every bookmark at the top level, in order.
     int radiceIndice = 0;

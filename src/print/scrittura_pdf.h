@@ -1,11 +1,14 @@
 #pragma once
-// A PDF written as it goes: text pages in the standard Helvetica fonts, a document title and
-// an outline. Only what the print-out needs. A page is compressed and handed to the output
-// when it ends; what stays of it is the offsets of its two objects.
+// A PDF written as it goes: text pages in subsets of the fonts the layout measured, embedded,
+// each byte with its character for a reader to copy; a document title and an outline. Only what the
+// print-out needs. A page is compressed and handed to the output when it ends; what stays of it is
+// the offsets of its two objects.
 
+#include "sottoinsieme_ttf.h"
 #include "superficie.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -16,14 +19,19 @@
 namespace vendrisa
 {
 
-// One font resource: a style of Helvetica at one size, with the advance of every byte as the
-// layout measured it, so that a viewer advances each glyph exactly as the layout counted.
+// One font resource: a font at one size, with the advance of every byte as the layout
+// measured it, so that a viewer advances each glyph exactly as the layout counted. With its
+// program, the glyphs drawn are embedded and each byte draws the glyph the layout measured;
+// without, a viewer draws the byte in its own Helvetica of that style.
 struct FontPdf {
     StileCarattere stile = StileCarattere::Normale;
     double dimensione = 0;               // points
     std::array<double, 256> larghezze{}; // advances, in 1/1000 of the size
     double ascendente = 0;               // 1/1000 of the size, above the baseline
     double discendente = 0;              // 1/1000 of the size, below it (positive)
+    // Shared by the sizes of one font, which then share one embedded subset.
+    std::shared_ptr<const ProgrammaFont> programma;
+    std::array<std::uint16_t, 256> glifi{}; // of each byte in programma; 0 the missing glyph
 };
 
 struct SegnalibroPdf {
@@ -108,6 +116,10 @@ private:
             Scarica();
     }
     void Concludi(const std::string& titolo, const std::vector<SegnalibroPdf>& indice);
+    // The fonts' objects; gives the object of each font resource.
+    std::vector<int> ScriviFont();
+    int ScriviFontStandard(std::size_t font);
+    void ScriviStream(const std::string& dizionario, const std::string& dati, int livello);
 
     // 1 the catalogue, 2 the page tree, 3 the resources shared by every page, then for each
     // page its content and itself; the fonts, the outline and the title after the last.
@@ -126,7 +138,8 @@ private:
     Stato stato_ = Stato::Aperto;
     std::vector<std::uint64_t> posizioni_; // of each object, from 1
     std::vector<FontPdf> font_;
-    std::string contenuto_; // of the current page
+    std::vector<std::bitset<256>> usati_; // the bytes drawn in each font
+    std::string contenuto_;               // of the current page
     std::string compresso_;
     int fontCorrente_ = -1;
     bool testi_ = false; // the page's text object is open

@@ -1,6 +1,7 @@
 #include "scrittura_pdf.h"
 
 #include "card/cp1252.h"
+#include "profilo_srgb.h"
 
 #include <zlib.h>
 
@@ -78,6 +79,43 @@ void Numero(std::string& s, double v, int decimali)
 }
 
 const char Esadecimali[] = "0123456789ABCDEF";
+
+const char* Etichetta(ParteTesto p)
+{
+    switch (p) {
+    case ParteTesto::Titolo:
+        return "/H1";
+    case ParteTesto::Etichetta:
+        return "/H2";
+    case ParteTesto::Paragrafo:
+        break;
+    }
+    return "/P";
+}
+
+// UTF-8 as XML text: the markup characters escaped, controls as blanks, invalid bytes U+FFFD.
+std::string TestoXml(std::string_view utf8)
+{
+    std::string r;
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t c;
+        const std::size_t n = DecodificaUtf8(utf8, i, c);
+        i += n == 0 ? 1 : n;
+        if (n == 0)
+            c = U'\uFFFD';
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFFFE || c == 0xFFFF)
+            c = U' ';
+        if (c == '&')
+            r += "&amp;";
+        else if (c == '<')
+            r += "&lt;";
+        else if (c == '>')
+            r += "&gt;";
+        else
+            AggiungiUtf8(r, c);
+    }
+    return r;
+}
 
 // The binary comment tells transfer programs the file is not text.
 const char Intestazione[] = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
@@ -212,6 +250,13 @@ void ScritturaPdf::IniziaPagina()
     contenuto_.clear();
     fontCorrente_ = -1;
     testi_ = false;
+    marcatiPagina_ = 0;
+}
+
+void ScritturaPdf::NuovoElemento(ParteTesto parte)
+{
+    nuovo_ = true;
+    parteNuova_ = parte;
 }
 
 void ScritturaPdf::Testo(int font, double x, double y, std::string_view byte)
@@ -245,6 +290,20 @@ void ScritturaPdf::ScriviTesto(int font, double x, double y, std::string_view by
         c += " Tf\n";
         fontCorrente_ = font;
     }
+    // Each text marked as the page's furniture or as a part of its element.
+    if (arredo_) {
+        c += "/Artifact<</Type/Pagination>>BDC\n";
+    } else {
+        if (nuovo_ || elementi_.empty()) {
+            elementi_.push_back({parteNuova_, static_cast<std::uint32_t>(marcati_.size())});
+            nuovo_ = false;
+        }
+        marcati_.push_back(static_cast<std::uint32_t>(pagine_ - 1));
+        c += Etichetta(elementi_.back().parte);
+        c += "<</MCID ";
+        Intero(c, static_cast<std::uint64_t>(marcatiPagina_++));
+        c += ">>BDC\n";
+    }
     c += "1 0 0 1 ";
     Numero(c, x, 3);
     c += ' ';
@@ -261,7 +320,7 @@ void ScritturaPdf::ScriviTesto(int font, double x, double y, std::string_view by
             c += Esadecimali[b >> 4];
             c += Esadecimali[b & 0xF];
         }
-        c += ">Tj\n";
+        c += ">Tj\nEMC\n";
         return;
     }
     c += '(';
@@ -280,7 +339,7 @@ void ScritturaPdf::ScriviTesto(int font, double x, double y, std::string_view by
             c += ch;
         }
     }
-    c += ")Tj\n";
+    c += ")Tj\nEMC\n";
 }
 
 void ScritturaPdf::FinisciPagina()
@@ -304,7 +363,9 @@ void ScritturaPdf::FinisciPagina()
         pezzo_ += "\nendstream\nendobj\n";
         const int contenuto = static_cast<int>(posizioni_.size());
         NuovoOggetto();
-        pezzo_ += "<</Type/Page/Parent 2 0 R/Resources 3 0 R/Contents ";
+        pezzo_ += "<</Type/Page/Parent 2 0 R/Resources 3 0 R/StructParents ";
+        Intero(pezzo_, static_cast<std::uint64_t>(pagine_ - 1));
+        pezzo_ += "/Tabs/S/Contents ";
         Riferimento(pezzo_, contenuto);
         pezzo_ += ">>\nendobj\n";
         Scarica();
@@ -332,6 +393,129 @@ void ScritturaPdf::ScriviStream(const std::string& dizionario, const std::string
     Scarica();
     Consegna(compresso_);
     pezzo_ += "\nendstream\nendobj\n";
+}
+
+std::string ScritturaPdf::ScriviStruttura(const std::string& titolo)
+{
+    std::string& u = pezzo_;
+    // The colours are sRGB (all of them black), as the output intent says.
+    ScriviStream("/N 3", ProfiloSrgb(), 6);
+    const int profilo = static_cast<int>(posizioni_.size());
+
+    // The metadata an archive reads: PDF/A-2u, the title of the document info, the language.
+    std::string xmp = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+                      "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+                      "<rdf:Description rdf:about=\"\" "
+                      "xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\">\n"
+                      "<pdfaid:part>2</pdfaid:part>\n<pdfaid:conformance>U</pdfaid:conformance>\n"
+                      "</rdf:Description>\n"
+                      "<rdf:Description rdf:about=\"\" "
+                      "xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n";
+    if (!titolo.empty()) {
+        xmp += "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">";
+        xmp += TestoXml(titolo);
+        xmp += "</rdf:li></rdf:Alt></dc:title>\n";
+    }
+    xmp += "<dc:language><rdf:Bag><rdf:li>it-IT</rdf:li></rdf:Bag></dc:language>\n"
+           "</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"r\"?>";
+    const int metadati = NuovoOggetto();
+    u += "<</Type/Metadata/Subtype/XML/Length ";
+    Intero(u, xmp.size());
+    u += ">>stream\n";
+    u += xmp;
+    u += "\nendstream\nendobj\n";
+    Scarica();
+
+    // The tree: the document, its elements in reading order, each with its marked texts;
+    // the parent tree gives each page's texts their elements.
+    const int radice = static_cast<int>(posizioni_.size()) + 1;
+    const int documento = radice + 1;
+    const int primoElemento = documento + 1;
+    const int albero = primoElemento + static_cast<int>(elementi_.size());
+    NuovoOggetto();
+    u += "<</Type/StructTreeRoot/K ";
+    Riferimento(u, documento);
+    u += "/ParentTree ";
+    Riferimento(u, albero);
+    u += "/ParentTreeNextKey ";
+    Intero(u, static_cast<std::uint64_t>(pagine_));
+    u += ">>\nendobj\n";
+    NuovoOggetto();
+    u += "<</Type/StructElem/S/Document/P ";
+    Riferimento(u, radice);
+    u += "/K[";
+    for (std::size_t e = 0; e < elementi_.size(); ++e) {
+        if (e > 0)
+            u += (e % 10 == 0) ? '\n' : ' ';
+        Riferimento(u, primoElemento + static_cast<int>(e));
+        ScaricaSeGrande();
+    }
+    u += "]>>\nendobj\n";
+    // The number of each marked text on its page.
+    std::vector<std::uint32_t> mcid(marcati_.size());
+    for (std::size_t m = 0; m < marcati_.size(); ++m)
+        mcid[m] = (m > 0 && marcati_[m] == marcati_[m - 1]) ? mcid[m - 1] + 1 : 0;
+    for (std::size_t e = 0; e < elementi_.size(); ++e) {
+        const std::size_t fine =
+            e + 1 < elementi_.size() ? elementi_[e + 1].primo : marcati_.size();
+        const std::size_t primo = elementi_[e].primo;
+        NuovoOggetto();
+        u += "<</Type/StructElem/S";
+        u += Etichetta(elementi_[e].parte);
+        u += "/P ";
+        Riferimento(u, documento);
+        u += "/Pg ";
+        Riferimento(u, OggettoPagina(static_cast<int>(marcati_[primo])));
+        u += "/K[";
+        for (std::size_t m = primo; m < fine; ++m) {
+            if (m > primo)
+                u += ' ';
+            if (marcati_[m] == marcati_[primo]) {
+                Intero(u, mcid[m]);
+            } else {
+                u += "<</Type/MCR/Pg ";
+                Riferimento(u, OggettoPagina(static_cast<int>(marcati_[m])));
+                u += "/MCID ";
+                Intero(u, mcid[m]);
+                u += ">>";
+            }
+            ScaricaSeGrande();
+        }
+        u += "]>>\nendobj\n";
+        ScaricaSeGrande();
+    }
+    NuovoOggetto();
+    u += "<</Nums[";
+    std::size_t e = 0;
+    for (std::size_t m = 0; m < marcati_.size(); ++m) {
+        while (e + 1 < elementi_.size() && elementi_[e + 1].primo <= m)
+            ++e;
+        if (m == 0 || marcati_[m] != marcati_[m - 1]) {
+            if (m > 0)
+                u += "]\n";
+            Intero(u, marcati_[m]);
+            u += '[';
+        } else {
+            u += ' ';
+        }
+        Riferimento(u, primoElemento + static_cast<int>(e));
+        ScaricaSeGrande();
+    }
+    if (!marcati_.empty())
+        u += ']';
+    u += "]>>\nendobj\n";
+
+    std::string catalogo = "/Lang(it-IT)/MarkInfo<</Marked true>>/StructTreeRoot ";
+    Riferimento(catalogo, radice);
+    catalogo += "/Metadata ";
+    Riferimento(catalogo, metadati);
+    catalogo += "/OutputIntents[<</Type/OutputIntent/S/GTS_PDFA1"
+                "/OutputConditionIdentifier(sRGB IEC61966-2.1)/Info(sRGB IEC61966-2.1)"
+                "/DestOutputProfile ";
+    Riferimento(catalogo, profilo);
+    catalogo += ">>]";
+    return catalogo;
 }
 
 std::vector<int> ScritturaPdf::ScriviFont()
@@ -562,6 +746,8 @@ std::string ScritturaPdf::Chiudi(const std::string& titolo,
     std::vector<std::uint64_t>().swap(posizioni_);
     std::vector<FontPdf>().swap(font_);
     std::vector<std::bitset<256>>().swap(usati_);
+    std::vector<Elemento>().swap(elementi_);
+    std::vector<std::uint32_t>().swap(marcati_);
     std::string().swap(pezzo_);
     return memoria_ ? std::move(memoria_->Testo()) : std::string();
 }
@@ -614,9 +800,12 @@ void ScritturaPdf::Concludi(const std::string& titolo, const std::vector<Segnali
         u += ">>\nendobj\n";
     }
 
+    const std::string struttura = ScriviStruttura(titolo);
+
     // The three objects reserved at the start.
     posizioni_[0] = consegnati_ + u.size();
     u += "1 0 obj\n<</Type/Catalog/Pages 2 0 R";
+    u += struttura;
     if (radiceIndice != 0) {
         u += "/Outlines ";
         Riferimento(u, radiceIndice);

@@ -89,6 +89,12 @@ public:
     bool PaginaAperta() const { return aperta_; }
     int Pagine() const { return pagine_; } // begun so far
 
+    // The structure a reader of the document follows (a screen reader): the texts from now
+    // on are one new element of this kind; while Arredo is on, they are the page's furniture,
+    // outside the structure, and the element they interrupt goes on after.
+    void NuovoElemento(ParteTesto parte);
+    void Arredo(bool si) { arredo_ = si; }
+
     // Windows-1252 bytes, written as they are, with the left end of their baseline at (x, y):
     // points from the bottom-left corner of the page. font: an index NuovoFont gave.
     void Testo(int font, double x, double y, std::string_view byte);
@@ -118,6 +124,8 @@ private:
     void Concludi(const std::string& titolo, const std::vector<SegnalibroPdf>& indice);
     // The fonts' objects; gives the object of each font resource.
     std::vector<int> ScriviFont();
+    // The structure tree, the metadata and the output intent; gives what the catalogue adds.
+    std::string ScriviStruttura(const std::string& titolo);
     int ScriviFontStandard(std::size_t font);
     void ScriviStream(const std::string& dizionario, const std::string& dati, int livello);
 
@@ -139,7 +147,18 @@ private:
     std::vector<std::uint64_t> posizioni_; // of each object, from 1
     std::vector<FontPdf> font_;
     std::vector<std::bitset<256>> usati_; // the bytes drawn in each font
-    std::string contenuto_;               // of the current page
+    // The structure: each element's kind and its first marked text; each marked text's page.
+    struct Elemento {
+        ParteTesto parte;
+        std::uint32_t primo;
+    };
+    std::vector<Elemento> elementi_;
+    std::vector<std::uint32_t> marcati_; // the page of each marked text, in order
+    bool nuovo_ = true;                  // the next text begins an element
+    ParteTesto parteNuova_ = ParteTesto::Paragrafo;
+    bool arredo_ = false;
+    int marcatiPagina_ = 0; // marked texts on the current page
+    std::string contenuto_; // of the current page
     std::string compresso_;
     int fontCorrente_ = -1;
     bool testi_ = false; // the page's text object is open

@@ -40,6 +40,8 @@ public:
     int PageHeight() const override { return misure_.PageHeight(); }
 
     void TextOut(int x, int y, const std::string& testo) override;
+    void NuovaParte(ParteTesto p) override { pdf_.NuovoElemento(p); }
+    void Arredo(bool si) override { pdf_.Arredo(si); }
     int TextWidth(const std::string& testo) override { return misure_.TextWidth(testo); }
     int TextHeight(const std::string& testo) override { return misure_.TextHeight(testo); }
 

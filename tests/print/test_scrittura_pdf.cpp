@@ -21,6 +21,7 @@
 
 #include "card/qt/testo_qt.h"
 
+#include <QColorSpace>
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QRawFont>
@@ -794,6 +795,63 @@ TEST(TestoRiletto, OgniByteIlSuoCarattereEIlSuoGlifo)
             ASSERT_TRUE(larghezze.count(b));
             EXPECT_NEAR(larghezze[b], m.larghezze[b], 0.001);
             EXPECT_NEAR(larghezze[b], avanzamento, 1.0);
+        }
+    }
+}
+
+// ---- what an archive reads ----
+
+// The catalogue, read with libqpdf: the language, a marked structure, an sRGB output intent
+// whose profile a colour engine takes for sRGB, and XMP metadata claiming PDF/A-2u with the
+// title of the document info, written as plain text (an archive reads it without a filter).
+TEST(PerLArchivio, LinguaIntentoDiUscitaEMetadati)
+{
+    for (const std::string& titolo :
+         {std::string("Orto & <rete> \xE2\x80\x94 SM"), std::string()}) {
+        SCOPED_TRACE(titolo);
+        DocumentoPdf d(nullptr);
+        d.Aggiungi(SchedaCompleta());
+        const std::string pdf = d.Chiudi(titolo);
+        QPDF q;
+        q.processMemoryFile("pdf", pdf.data(), pdf.size());
+        QPDFObjectHandle radice = q.getRoot();
+        EXPECT_EQ(radice.getKey("/Lang").getUTF8Value(), "it-IT");
+        EXPECT_TRUE(radice.getKey("/MarkInfo").getKey("/Marked").getBoolValue());
+        EXPECT_EQ(radice.getKey("/StructTreeRoot").getKey("/K").getKey("/S").getName(),
+                  "/Document");
+
+        QPDFObjectHandle intenti = radice.getKey("/OutputIntents");
+        ASSERT_TRUE(intenti.isArray());
+        ASSERT_EQ(intenti.getArrayNItems(), 1);
+        QPDFObjectHandle intento = intenti.getArrayItem(0);
+        EXPECT_EQ(intento.getKey("/S").getName(), "/GTS_PDFA1");
+        QPDFObjectHandle profilo = intento.getKey("/DestOutputProfile");
+        ASSERT_TRUE(profilo.isStream());
+        EXPECT_EQ(profilo.getDict().getKey("/N").getIntValue(), 3);
+        const std::string icc = Dati(profilo);
+        const QColorSpace spazio =
+            QColorSpace::fromIccProfile(QByteArray(icc.data(), static_cast<qsizetype>(icc.size())));
+        ASSERT_TRUE(spazio.isValid());
+        EXPECT_EQ(spazio.primaries(), QColorSpace::Primaries::SRgb);
+        EXPECT_EQ(spazio.transferFunction(), QColorSpace::TransferFunction::SRgb);
+
+        QPDFObjectHandle metadati = radice.getKey("/Metadata");
+        ASSERT_TRUE(metadati.isStream());
+        EXPECT_EQ(metadati.getDict().getKey("/Subtype").getName(), "/XML");
+        EXPECT_TRUE(metadati.getDict().getKey("/Filter").isNull());
+        const std::string xmp = Dati(metadati);
+        EXPECT_NE(xmp.find("<pdfaid:part>2</pdfaid:part>"), std::string::npos) << xmp;
+        EXPECT_NE(xmp.find("<pdfaid:conformance>U</pdfaid:conformance>"), std::string::npos);
+        const size_t dc = xmp.find("<dc:title>");
+        if (titolo.empty()) {
+            EXPECT_EQ(dc, std::string::npos) << xmp;
+            EXPECT_TRUE(q.getTrailer().getKey("/Info").isNull());
+        } else {
+            EXPECT_NE(xmp.find("<rdf:li xml:lang=\"x-default\">Orto &amp; &lt;rete&gt; "
+                               "\xE2\x80\x94 SM</rdf:li>"),
+                      std::string::npos)
+                << xmp;
+            EXPECT_EQ(q.getTrailer().getKey("/Info").getKey("/Title").getUTF8Value(), titolo);
         }
     }
 }

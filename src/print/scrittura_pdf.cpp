@@ -309,23 +309,18 @@ void ScritturaPdf::ScriviTesto(int font, double x, double y, std::string_view by
     c += ' ';
     Numero(c, y, 3);
     c += " Tm";
-    if (font_[static_cast<std::size_t>(font)].programma) {
-        // Two bytes a code, the byte itself: its glyph and its character are the font's.
-        std::bitset<256>& usati = usati_[static_cast<std::size_t>(font)];
-        c += '<';
-        for (const char ch : byte) {
-            const auto b = static_cast<unsigned char>(ch);
-            usati.set(b);
-            c += "00";
-            c += Esadecimali[b >> 4];
-            c += Esadecimali[b & 0xF];
-        }
-        c += ">Tj\nEMC\n";
-        return;
-    }
+    // With an embedded font, two bytes a code: a zero, then the byte itself, whose glyph and
+    // character the font gives.
+    std::bitset<256>* usati = font_[static_cast<std::size_t>(font)].programma
+                                  ? &usati_[static_cast<std::size_t>(font)]
+                                  : nullptr;
     c += '(';
     for (const char ch : byte) {
         const auto b = static_cast<unsigned char>(ch);
+        if (usati) {
+            usati->set(b);
+            c += '\0';
+        }
         if (b == '(' || b == ')' || b == '\\') {
             c += '\\';
             c += ch;

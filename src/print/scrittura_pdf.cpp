@@ -80,6 +80,10 @@ void Numero(std::string& s, double v, int decimali)
 
 const char Esadecimali[] = "0123456789ABCDEF";
 
+// The cross-reference entry of an object kept in an object stream: the flag, the stream's
+// number shifted by 16, the object's place in it.
+constexpr std::uint64_t InFlusso = std::uint64_t(1) << 63;
+
 const char* Etichetta(ParteTesto p)
 {
     switch (p) {
@@ -118,7 +122,7 @@ std::string TestoXml(std::string_view utf8)
 }
 
 // The binary comment tells transfer programs the file is not text.
-const char Intestazione[] = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+const char Intestazione[] = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
 
 } // namespace
 
@@ -436,70 +440,101 @@ std::string ScritturaPdf::ScriviStruttura(const std::string& titolo)
     u += "/ParentTreeNextKey ";
     Intero(u, static_cast<std::uint64_t>(pagine_));
     u += ">>\nendobj\n";
-    NuovoOggetto();
-    u += "<</Type/StructElem/S/Document/P ";
-    Riferimento(u, radice);
-    u += "/K[";
+    // The document, the elements and the parent tree are numbered here and written, compressed,
+    // into object streams after: the document and the parent tree in one, the elements a batch
+    // at a time.
+    for (std::size_t o = 0; o < elementi_.size() + 2; ++o)
+        posizioni_.push_back(0);
+    std::string figli = "<</Type/StructElem/S/Document/P ";
+    Riferimento(figli, radice);
+    figli += "/K[";
     for (std::size_t e = 0; e < elementi_.size(); ++e) {
         if (e > 0)
-            u += (e % 10 == 0) ? '\n' : ' ';
-        Riferimento(u, primoElemento + static_cast<int>(e));
-        ScaricaSeGrande();
+            figli += (e % 10 == 0) ? '\n' : ' ';
+        Riferimento(figli, primoElemento + static_cast<int>(e));
     }
-    u += "]>>\nendobj\n";
+    figli += "]>>\n";
     // The number of each marked text on its page.
     std::vector<std::uint32_t> mcid(marcati_.size());
     for (std::size_t m = 0; m < marcati_.size(); ++m)
         mcid[m] = (m > 0 && marcati_[m] == marcati_[m - 1]) ? mcid[m - 1] + 1 : 0;
-    for (std::size_t e = 0; e < elementi_.size(); ++e) {
-        const std::size_t fine =
-            e + 1 < elementi_.size() ? elementi_[e + 1].primo : marcati_.size();
-        const std::size_t primo = elementi_[e].primo;
-        NuovoOggetto();
-        u += "<</Type/StructElem/S";
-        u += Etichetta(elementi_[e].parte);
-        u += "/P ";
-        Riferimento(u, documento);
-        u += "/Pg ";
-        Riferimento(u, OggettoPagina(static_cast<int>(marcati_[primo])));
-        u += "/K[";
-        for (std::size_t m = primo; m < fine; ++m) {
-            if (m > primo)
-                u += ' ';
-            if (marcati_[m] == marcati_[primo]) {
-                Intero(u, mcid[m]);
-            } else {
-                u += "<</Type/MCR/Pg ";
-                Riferimento(u, OggettoPagina(static_cast<int>(marcati_[m])));
-                u += "/MCID ";
-                Intero(u, mcid[m]);
-                u += ">>";
-            }
-            ScaricaSeGrande();
-        }
-        u += "]>>\nendobj\n";
-        ScaricaSeGrande();
-    }
-    NuovoOggetto();
-    u += "<</Nums[";
+    std::string genitori = "<</Nums[";
     std::size_t e = 0;
     for (std::size_t m = 0; m < marcati_.size(); ++m) {
         while (e + 1 < elementi_.size() && elementi_[e + 1].primo <= m)
             ++e;
         if (m == 0 || marcati_[m] != marcati_[m - 1]) {
             if (m > 0)
-                u += "]\n";
-            Intero(u, marcati_[m]);
-            u += '[';
+                genitori += "]\n";
+            Intero(genitori, marcati_[m]);
+            genitori += '[';
         } else {
-            u += ' ';
+            genitori += ' ';
         }
-        Riferimento(u, primoElemento + static_cast<int>(e));
-        ScaricaSeGrande();
+        Riferimento(genitori, primoElemento + static_cast<int>(e));
     }
     if (!marcati_.empty())
-        u += ']';
-    u += "]>>\nendobj\n";
+        genitori += ']';
+    genitori += "]>>\n";
+    {
+        std::string indice;
+        Intero(indice, static_cast<std::uint64_t>(documento));
+        indice += " 0 ";
+        Intero(indice, static_cast<std::uint64_t>(albero));
+        indice += ' ';
+        Intero(indice, figli.size());
+        indice += ' ';
+        const auto flusso = static_cast<std::uint64_t>(posizioni_.size() + 1);
+        ScriviStream("/Type/ObjStm/N 2/First " + std::to_string(indice.size()),
+                     indice + figli + genitori, 6);
+        posizioni_[static_cast<std::size_t>(documento) - 1] = InFlusso | (flusso << 16);
+        posizioni_[static_cast<std::size_t>(albero) - 1] = InFlusso | (flusso << 16) | 1;
+    }
+
+    constexpr std::size_t Lotto = 256;
+    std::string indice, corpo;
+    for (std::size_t inizio = 0; inizio < elementi_.size(); inizio += Lotto) {
+        const std::size_t quanti = std::min(Lotto, elementi_.size() - inizio);
+        indice.clear();
+        corpo.clear();
+        for (std::size_t e = inizio; e < inizio + quanti; ++e) {
+            Intero(indice, static_cast<std::uint64_t>(primoElemento) + e);
+            indice += ' ';
+            Intero(indice, corpo.size());
+            indice += ' ';
+            const std::size_t fine =
+                e + 1 < elementi_.size() ? elementi_[e + 1].primo : marcati_.size();
+            const std::size_t primo = elementi_[e].primo;
+            corpo += "<</Type/StructElem/S";
+            corpo += Etichetta(elementi_[e].parte);
+            corpo += "/P ";
+            Riferimento(corpo, documento);
+            corpo += "/Pg ";
+            Riferimento(corpo, OggettoPagina(static_cast<int>(marcati_[primo])));
+            corpo += "/K[";
+            for (std::size_t m = primo; m < fine; ++m) {
+                if (m > primo)
+                    corpo += ' ';
+                if (marcati_[m] == marcati_[primo]) {
+                    Intero(corpo, mcid[m]);
+                } else {
+                    corpo += "<</Type/MCR/Pg ";
+                    Riferimento(corpo, OggettoPagina(static_cast<int>(marcati_[m])));
+                    corpo += "/MCID ";
+                    Intero(corpo, mcid[m]);
+                    corpo += ">>";
+                }
+            }
+            corpo += "]>>\n";
+        }
+        const auto flusso = static_cast<std::uint64_t>(posizioni_.size() + 1);
+        ScriviStream("/Type/ObjStm/N " + std::to_string(quanti) + "/First " +
+                         std::to_string(indice.size()),
+                     indice + corpo, 6);
+        for (std::size_t k = 0; k < quanti; ++k)
+            posizioni_[static_cast<std::size_t>(primoElemento) - 1 + inizio + k] =
+                InFlusso | (flusso << 16) | k;
+    }
 
     std::string catalogo = "/Lang(it-IT)/MarkInfo<</Marked true>>/StructTreeRoot ";
     Riferimento(catalogo, radice);
@@ -843,19 +878,35 @@ void ScritturaPdf::Concludi(const std::string& titolo, const std::vector<Segnali
     std::snprintf(id, sizeof id, "%08lX%08lX%016llX", crc_ & 0xFFFFFFFFUL, adler_ & 0xFFFFFFFFUL,
                   static_cast<unsigned long long>(consegnati_));
 
-    const std::uint64_t xref = consegnati_;
-    u += "xref\n0 ";
-    Intero(u, posizioni_.size() + 1);
-    u += "\n0000000000 65535 f \n";
+    // The cross-reference stream: for each object its offset, or its object stream and its
+    // place there; its own entry too.
+    const std::uint64_t xref = consegnati_ + u.size();
+    NuovoOggetto();
+    std::string voci;
+    auto voce = [&voci](unsigned tipo, std::uint64_t a, unsigned b) {
+        voci += static_cast<char>(tipo);
+        for (int k = 32; k >= 0; k -= 8)
+            voci += static_cast<char>((a >> k) & 0xFF);
+        voci += static_cast<char>((b >> 8) & 0xFF);
+        voci += static_cast<char>(b & 0xFF);
+    };
+    voce(0, 0, 0xFFFF);
     for (const std::uint64_t p : posizioni_) {
-        char riga[24];
-        std::snprintf(riga, sizeof riga, "%010llu 00000 n \n", static_cast<unsigned long long>(p));
-        u.append(riga, 20);
-        ScaricaSeGrande();
+        if (p & InFlusso)
+            voce(2, (p & ~InFlusso) >> 16, static_cast<unsigned>(p & 0xFFFF));
+        else
+            voce(1, p, 0);
     }
-    u += "trailer\n<</Size ";
+    uLongf n = compressBound(static_cast<uLong>(voci.size()));
+    compresso_.resize(n);
+    if (compress2(reinterpret_cast<Bytef*>(compresso_.data()), &n,
+                  reinterpret_cast<const Bytef*>(voci.data()), static_cast<uLong>(voci.size()),
+                  6) != Z_OK)
+        throw ErroreScritturaPdf("compressione non riuscita");
+    compresso_.resize(n);
+    u += "<</Type/XRef/Size ";
     Intero(u, posizioni_.size() + 1);
-    u += "/Root 1 0 R";
+    u += "/W[1 5 2]/Root 1 0 R";
     if (info != 0) {
         u += "/Info ";
         Riferimento(u, info);
@@ -864,7 +915,12 @@ void ScritturaPdf::Concludi(const std::string& titolo, const std::vector<Segnali
     u += id;
     u += "><";
     u += id;
-    u += ">]>>\nstartxref\n";
+    u += ">]/Length ";
+    Intero(u, compresso_.size());
+    u += "/Filter/FlateDecode>>stream\n";
+    Scarica();
+    Consegna(compresso_);
+    u += "\nendstream\nendobj\nstartxref\n";
     Intero(u, xref);
     u += "\n%%EOF\n";
     Scarica();

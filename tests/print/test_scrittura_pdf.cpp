@@ -463,7 +463,7 @@ TEST(DocumentoInUscita, UnaScritturaFallitaEsceDaAggiungi)
     }
     EXPECT_THROW(d.Aggiungi(SchedaCompleta()), std::logic_error);
     EXPECT_THROW(d.Chiudi(), std::logic_error);
-    EXPECT_EQ(uscita.byte.rfind("%PDF-1.4\n", 0), 0u);
+    EXPECT_EQ(uscita.byte.rfind("%PDF-1.7\n", 0), 0u);
 }
 
 // One PDF per surface and per document: what comes after Chiudi is refused rather than drawn

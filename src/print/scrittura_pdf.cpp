@@ -313,18 +313,16 @@ void ScritturaPdf::ScriviTesto(int font, double x, double y, std::string_view by
     c += ' ';
     Numero(c, y, 3);
     c += " Tm";
-    // With an embedded font, two bytes a code: a zero, then the byte itself, whose glyph and
-    // character the font gives.
+    // With an embedded font too, one byte a code, the byte itself: the font gives its glyph
+    // and its character.
     std::bitset<256>* usati = font_[static_cast<std::size_t>(font)].programma
                                   ? &usati_[static_cast<std::size_t>(font)]
                                   : nullptr;
     c += '(';
     for (const char ch : byte) {
         const auto b = static_cast<unsigned char>(ch);
-        if (usati) {
+        if (usati)
             usati->set(b);
-            c += '\0';
-        }
         if (b == '(' || b == ')' || b == '\\') {
             c += '\\';
             c += ch;
@@ -556,6 +554,22 @@ std::vector<int> ScritturaPdf::ScriviFont()
         if (!font_[i].programma)
             oggetti[i] = ScriviFontStandard(i);
     }
+    // The codes of every embedded font: one byte each, the byte its CID.
+    int codifica = 0;
+    for (const FontPdf& f : font_) {
+        if (f.programma && codifica == 0) {
+            ScriviStream("/Type/CMap/CMapName/Vendrisa-Byte-H"
+                         "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>",
+                         "/CIDInit/ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                         "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>def\n"
+                         "/CMapName/Vendrisa-Byte-H def\n/CMapType 1 def\n"
+                         "1 begincodespacerange\n<00><FF>\nendcodespacerange\n"
+                         "1 begincidrange\n<00><FF>0\nendcidrange\n"
+                         "endcmap\nCMapName currentdict/CMap defineresource pop\nend\nend\n",
+                         6);
+            codifica = static_cast<int>(posizioni_.size());
+        }
+    }
     // Each program once, for all the sizes that draw with it: what every one drew.
     for (std::size_t primo = 0; primo < font_.size(); ++primo) {
         const ProgrammaFont* programma = font_[primo].programma.get();
@@ -627,7 +641,7 @@ std::vector<int> ScritturaPdf::ScriviFont()
         std::string cmap = "/CIDInit/ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                            "/CIDSystemInfo<</Registry(Adobe)/Ordering(UCS)/Supplement 0>>def\n"
                            "/CMapName/Adobe-Identity-UCS def\n/CMapType 2 def\n"
-                           "1 begincodespacerange\n<0000><FFFF>\nendcodespacerange\n";
+                           "1 begincodespacerange\n<00><FF>\nendcodespacerange\n";
         std::vector<int> scritti;
         for (int b = 0; b < 256; ++b) {
             if (usati[static_cast<std::size_t>(b)])
@@ -641,7 +655,7 @@ std::vector<int> ScritturaPdf::ScriviFont()
                 const auto b = static_cast<unsigned>(scritti[j]);
                 const auto c =
                     static_cast<unsigned>(CarattereDaByte(static_cast<unsigned char>(b)));
-                cmap += "<00";
+                cmap += "<";
                 cmap += Esadecimali[b >> 4];
                 cmap += Esadecimali[b & 0xF];
                 cmap += "><";
@@ -707,7 +721,9 @@ std::vector<int> ScritturaPdf::ScriviFont()
             oggetti[i] = NuovoOggetto();
             u += "<</Type/Font/Subtype/Type0/BaseFont/";
             u += nome;
-            u += "/Encoding/Identity-H/DescendantFonts[";
+            u += "/Encoding ";
+            Riferimento(u, codifica);
+            u += "/DescendantFonts[";
             Riferimento(u, cid);
             u += "]/ToUnicode ";
             Riferimento(u, cmapOggetto);

@@ -745,7 +745,12 @@ TEST(TestoRiletto, OgniByteIlSuoCarattereEIlSuoGlifo)
         SCOPED_TRACE(chiave);
         QPDFObjectHandle f = font.getKey(chiave);
         EXPECT_EQ(Voce(f, "/Subtype").getName(), "/Type0");
-        EXPECT_EQ(Voce(f, "/Encoding").getName(), "/Identity-H");
+        // One byte a code, the byte its CID.
+        const std::string codifica = Dati(Voce(f, "/Encoding"));
+        EXPECT_NE(codifica.find("1 begincodespacerange\n<00><FF>\nendcodespacerange\n"
+                                "1 begincidrange\n<00><FF>0\nendcidrange\n"),
+                  std::string::npos)
+            << codifica;
         const std::string nome = Voce(f, "/BaseFont").getName();
         ASSERT_GT(nome.size(), 8u);
         for (size_t i = 1; i < 7; ++i)

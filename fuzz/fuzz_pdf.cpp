@@ -179,23 +179,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n)
         return 0;
     }
     const std::string_view u = uscita;
-    Verifica(u.substr(0, 9) == "%PDF-1.4\n", "no header");
+    Verifica(u.substr(0, 9) == "%PDF-1.7\n", "no header");
     Verifica(u.size() > 6 && u.substr(u.size() - 6) == "%%EOF\n", "no end of file marker");
 
-    // The cross-reference table, from startxref.
+    // The cross-reference stream, from startxref: each entry at its object, or in an object
+    // stream that is one.
     const std::size_t sx = u.rfind("startxref\n");
     Verifica(sx != std::string_view::npos, "no startxref");
     const std::size_t xref = std::strtoull(std::string(u.substr(sx + 10)).c_str(), nullptr, 10);
-    Verifica(u.substr(xref, 7) == "xref\n0 ", "startxref does not point at the table");
-    const std::size_t righe = std::strtoull(std::string(u.substr(xref + 7)).c_str(), nullptr, 10);
-    const std::size_t prima = u.find('\n', xref + 7) + 1 + 20; // after the free entry
+    const std::size_t apertura = u.find(" 0 obj\n<</Type/XRef/Size ", xref);
+    Verifica(apertura != std::string_view::npos && u.find('\n', xref) == apertura + 6,
+             "startxref does not point at the cross-reference stream");
+    const std::size_t righe =
+        std::strtoull(std::string(u.substr(apertura + 25)).c_str(), nullptr, 10);
+    const std::size_t lunghezzaXref = u.find("/Length ", apertura) + 8;
+    const std::size_t flussoXref = u.find(">>stream\n", apertura) + 9;
+    const std::string voci = Inflato(u.substr(
+        flussoXref, std::strtoull(std::string(u.substr(lunghezzaXref)).c_str(), nullptr, 10)));
+    Verifica(voci.size() == righe * 8, "a cross-reference stream of another size");
+    auto campo = [&voci](std::size_t i, std::size_t da, std::size_t n) {
+        std::uint64_t v = 0;
+        for (std::size_t k = 0; k < n; ++k)
+            v = (v << 8) | static_cast<unsigned char>(voci[i * 8 + da + k]);
+        return v;
+    };
     for (std::size_t o = 1; o < righe; ++o) {
-        const std::size_t riga = prima + (o - 1) * 20;
-        Verifica(riga + 20 <= u.size() && u.substr(riga + 10, 10) == " 00000 n \n",
-                 "a malformed cross-reference entry");
-        const std::size_t pos = std::strtoull(std::string(u.substr(riga, 10)).c_str(), nullptr, 10);
-        const std::string atteso = std::to_string(o) + " 0 obj\n";
-        Verifica(u.substr(pos, atteso.size()) == atteso, "an entry that misses its object");
+        const std::uint64_t tipo = campo(o, 0, 1);
+        Verifica(tipo == 1 || tipo == 2, "a malformed cross-reference entry");
+        const std::uint64_t dove = tipo == 1 ? campo(o, 1, 5) : campo(campo(o, 1, 5), 1, 5);
+        const std::string atteso = std::to_string(tipo == 1 ? o : campo(o, 1, 5)) + " 0 obj\n";
+        Verifica(dove < u.size() && u.substr(dove, atteso.size()) == atteso,
+                 "an entry that misses its object");
+        if (tipo == 2)
+            Verifica(u.substr(dove + atteso.size(), 14) == "<</Type/ObjStm",
+                     "an entry in an object that is no object stream");
     }
 
     // Each page's content stream, in order: the page objects come after their streams.

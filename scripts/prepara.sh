@@ -19,7 +19,7 @@ PACCHETTI_EDITOR=(
 PACCHETTI_PROVE=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-dev clang-format
-    xvfb xauth poppler-utils libqpdf-dev qpdf
+    xvfb xauth poppler-utils libqpdf-dev qpdf mupdf-tools
     desktop-file-utils appstream dpkg-dev man-db file shared-mime-info libxml2-utils
     lintian xdg-utils libfile-mimeinfo-perl time acl attr
     tidy chromium python3

@@ -20,6 +20,10 @@ struct EventoSuperficie {
     std::string font;
     int dimensione = 0;
     StileCarattere stile = StileCarattere::Normale;
+    // The part of the document the text belongs to; nuovaParte when it begins with this text.
+    ParteTesto parte = ParteTesto::Paragrafo;
+    bool nuovaParte = false;
+    bool arredo = false;
 };
 
 } // namespace vendrisa

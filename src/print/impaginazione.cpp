@@ -37,11 +37,13 @@ bool Impaginazione::PaginaPiena() const
 void Impaginazione::IntestazionePagina()
 {
     stato_.PosizioneY = stato_.MargineSuperiore;
+    superficie_.Arredo(true);
     superficie_.TextOut(stato_.MargineSinistro, stato_.PosizioneY, titolo_ ? titolo_() : "");
     const std::string pagina = "pag. " + std::to_string(superficie_.PageNumber());
     superficie_.TextOut(superficie_.PageWidth() - superficie_.TextWidth(pagina) -
                             stato_.MargineSinistro,
                         stato_.PosizioneY, pagina);
+    superficie_.Arredo(false);
     if (superficie_.PageNumber() == 3)
         superficie_.MessageBox(TestoAvvisoTerzaPagina, TitoloAvvisoTerzaPagina);
     stato_.PosizioneY += 2 * stato_.AltezzaRiga;
@@ -63,6 +65,7 @@ int Impaginazione::XCentrato(const std::string& testo)
 
 void Impaginazione::RigaCentrata(const std::string& testo)
 {
+    superficie_.NuovaParte(ParteTesto::Paragrafo);
     superficie_.TextOut(XCentrato(testo), stato_.PosizioneY, testo);
     stato_.PosizioneY += stato_.AltezzaRiga;
 }
@@ -71,6 +74,7 @@ void Impaginazione::TitoloCentrato(const std::string& testo)
 {
     const int dimensione = superficie_.FontSize();
     superficie_.SetFontSize(2 * dimensione);
+    superficie_.NuovaParte(ParteTesto::Titolo);
     superficie_.TextOut(XCentrato(testo), stato_.PosizioneY, testo);
     superficie_.SetFontSize(dimensione);
     stato_.PosizioneY += 2 * stato_.AltezzaRiga;
@@ -79,6 +83,8 @@ void Impaginazione::TitoloCentrato(const std::string& testo)
 void Impaginazione::StampaRiga(const std::string& testo)
 {
     InterrompiSePiena();
+    if (!std::exchange(continua_, false))
+        superficie_.NuovaParte(ParteTesto::Paragrafo);
     superficie_.TextOut(stato_.MargineSinistro, stato_.PosizioneY, testo);
     stato_.PosizioneY += stato_.AltezzaRiga;
 }
@@ -87,8 +93,10 @@ void Impaginazione::StampaEtichetta(const std::string& etichetta, const std::str
 {
     InterrompiSePiena();
     superficie_.SetFontStyle(StileCarattere::Grassetto);
+    superficie_.NuovaParte(ParteTesto::Etichetta);
     superficie_.TextOut(stato_.MargineSinistro, stato_.PosizioneY, etichetta);
     superficie_.SetFontStyle(StileCarattere::Normale);
+    superficie_.NuovaParte(ParteTesto::Paragrafo);
     // The label is measured in the regular style, after the style is set back.
     superficie_.TextOut(stato_.MargineSinistro + superficie_.TextWidth(etichetta),
                         stato_.PosizioneY, valore);
@@ -99,6 +107,7 @@ void Impaginazione::StampaCorsivo(const std::string& testo)
 {
     InterrompiSePiena();
     superficie_.SetFontStyle(StileCarattere::Corsivo);
+    superficie_.NuovaParte(ParteTesto::Paragrafo);
     superficie_.TextOut(stato_.MargineSinistro, stato_.PosizioneY, testo);
     superficie_.SetFontStyle(StileCarattere::Normale);
     stato_.PosizioneY += stato_.AltezzaRiga;

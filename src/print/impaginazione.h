@@ -38,7 +38,10 @@ public:
 
     void RigaCentrata(const std::string& testo);
     void TitoloCentrato(const std::string& testo);
+    // Each line a paragraph of its own, unless ContinuaParagrafo came before it: a memo's
+    // paragraph runs over the lines the reflow cut it into.
     void StampaRiga(const std::string& testo);
+    void ContinuaParagrafo() { continua_ = true; }
     void StampaEtichetta(const std::string& etichetta, const std::string& valore);
     void StampaCorsivo(const std::string& testo);
     void RigaVuota();
@@ -53,6 +56,7 @@ private:
     SuperficiePagina& superficie_;
     LettoreTitolo titolo_;
     StatoStampa stato_;
+    bool continua_ = false;
 };
 
 } // namespace vendrisa

@@ -1,11 +1,14 @@
 #pragma once
-// A PDF written as it goes: text pages in the standard Helvetica fonts, a document title and
-// an outline. Only what the print-out needs. A page is compressed and handed to the output
-// when it ends; what stays of it is the offsets of its two objects.
+// A PDF written as it goes: text pages in subsets of the fonts the layout measured, embedded,
+// each byte with its character for a reader to copy; a document title and an outline. Only what the
+// print-out needs. A page is compressed and handed to the output when it ends; what stays of it is
+// the offsets of its two objects.
 
+#include "sottoinsieme_ttf.h"
 #include "superficie.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -16,14 +19,19 @@
 namespace vendrisa
 {
 
-// One font resource: a style of Helvetica at one size, with the advance of every byte as the
-// layout measured it, so that a viewer advances each glyph exactly as the layout counted.
+// One font resource: a font at one size, with the advance of every byte as the layout
+// measured it, so that a viewer advances each glyph exactly as the layout counted. With its
+// program, the glyphs drawn are embedded and each byte draws the glyph the layout measured;
+// without, a viewer draws the byte in its own Helvetica of that style.
 struct FontPdf {
     StileCarattere stile = StileCarattere::Normale;
     double dimensione = 0;               // points
     std::array<double, 256> larghezze{}; // advances, in 1/1000 of the size
     double ascendente = 0;               // 1/1000 of the size, above the baseline
     double discendente = 0;              // 1/1000 of the size, below it (positive)
+    // Shared by the sizes of one font, which then share one embedded subset.
+    std::shared_ptr<const ProgrammaFont> programma;
+    std::array<std::uint16_t, 256> glifi{}; // of each byte in programma; 0 the missing glyph
 };
 
 struct SegnalibroPdf {
@@ -81,6 +89,12 @@ public:
     bool PaginaAperta() const { return aperta_; }
     int Pagine() const { return pagine_; } // begun so far
 
+    // The structure a reader of the document follows (a screen reader): the texts from now
+    // on are one new element of this kind; while Arredo is on, they are the page's furniture,
+    // outside the structure, and the element they interrupt goes on after.
+    void NuovoElemento(ParteTesto parte);
+    void Arredo(bool si) { arredo_ = si; }
+
     // Windows-1252 bytes, written as they are, with the left end of their baseline at (x, y):
     // points from the bottom-left corner of the page. font: an index NuovoFont gave.
     void Testo(int font, double x, double y, std::string_view byte);
@@ -108,6 +122,12 @@ private:
             Scarica();
     }
     void Concludi(const std::string& titolo, const std::vector<SegnalibroPdf>& indice);
+    // The fonts' objects; gives the object of each font resource.
+    std::vector<int> ScriviFont();
+    // The structure tree, the metadata and the output intent; gives what the catalogue adds.
+    std::string ScriviStruttura(const std::string& titolo);
+    int ScriviFontStandard(std::size_t font);
+    void ScriviStream(const std::string& dizionario, const std::string& dati, int livello);
 
     // 1 the catalogue, 2 the page tree, 3 the resources shared by every page, then for each
     // page its content and itself; the fonts, the outline and the title after the last.
@@ -126,6 +146,18 @@ private:
     Stato stato_ = Stato::Aperto;
     std::vector<std::uint64_t> posizioni_; // of each object, from 1
     std::vector<FontPdf> font_;
+    std::vector<std::bitset<256>> usati_; // the bytes drawn in each font
+    // The structure: each element's kind and its first marked text; each marked text's page.
+    struct Elemento {
+        ParteTesto parte;
+        std::uint32_t primo;
+    };
+    std::vector<Elemento> elementi_;
+    std::vector<std::uint32_t> marcati_; // the page of each marked text, in order
+    bool nuovo_ = true;                  // the next text begins an element
+    ParteTesto parteNuova_ = ParteTesto::Paragrafo;
+    bool arredo_ = false;
+    int marcatiPagina_ = 0; // marked texts on the current page
     std::string contenuto_; // of the current page
     std::string compresso_;
     int fontCorrente_ = -1;

@@ -46,6 +46,7 @@ public:
         const size_t k = TaglioPiuLungo(base, riga);
         accumulo_.resize(base + k);
         impaginazione_.StampaRiga(accumulo_);
+        impaginazione_.ContinuaParagrafo();
         if (k == 0) {
             accumulo_ = riga;
             return;

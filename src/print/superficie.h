@@ -10,6 +10,9 @@ namespace vendrisa
 
 enum class StileCarattere { Normale, Grassetto, Corsivo };
 
+// What a text is to a reader of the document's structure (a screen reader).
+enum class ParteTesto { Paragrafo, Titolo, Etichetta };
+
 class SuperficiePagina
 {
 public:
@@ -32,6 +35,13 @@ public:
     virtual void SetFontSize(int punti) = 0;
     virtual StileCarattere FontStyle() const = 0;
     virtual void SetFontStyle(StileCarattere s) = 0;
+
+    // For a surface that writes a tagged document; the others ignore them. NuovaParte: the
+    // texts drawn from now on are one new part of the document. Arredo: while true, the texts
+    // drawn are the page's furniture (a running header), outside the parts; the part they
+    // interrupt goes on after.
+    virtual void NuovaParte(ParteTesto) {}
+    virtual void Arredo(bool) {}
 
     // Modal informational message with a single OK button; returns when acknowledged.
     virtual void MessageBox(const std::string& testo, const std::string& titolo) = 0;

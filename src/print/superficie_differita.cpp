@@ -17,6 +17,11 @@ void SuperficieDifferita::Registra(EventoSuperficie::Tipo tipo, int x, int y, st
     e.font = misure_.FontName();
     e.dimensione = misure_.FontSize();
     e.stile = misure_.FontStyle();
+    if (tipo == EventoSuperficie::Tipo::TextOut) {
+        e.parte = parte_;
+        e.nuovaParte = std::exchange(nuovaParte_, false);
+        e.arredo = arredo_;
+    }
     eventi_.push_back(std::move(e));
 }
 
@@ -70,6 +75,9 @@ void SuperficieDifferita::Disegna(const EventoSuperficie& e, SuperficiePagina& d
         destinazione.SetFontSize(e.dimensione);
     if (destinazione.FontStyle() != e.stile)
         destinazione.SetFontStyle(e.stile);
+    if (e.nuovaParte)
+        destinazione.NuovaParte(e.parte);
+    destinazione.Arredo(e.arredo);
     destinazione.TextOut(e.x, e.y, e.testo);
 }
 

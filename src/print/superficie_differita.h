@@ -32,6 +32,12 @@ public:
     int PageHeight() const override { return misure_.PageHeight(); }
 
     void TextOut(int x, int y, const std::string& testo) override;
+    void NuovaParte(ParteTesto p) override
+    {
+        parte_ = p;
+        nuovaParte_ = true;
+    }
+    void Arredo(bool si) override { arredo_ = si; }
     int TextWidth(const std::string& testo) override { return misure_.TextWidth(testo); }
     int TextHeight(const std::string& testo) override { return misure_.TextHeight(testo); }
 
@@ -65,6 +71,9 @@ private:
 
     SuperficiePagina& misure_;
     int pagina_ = 0;
+    ParteTesto parte_ = ParteTesto::Paragrafo;
+    bool nuovaParte_ = false;
+    bool arredo_ = false;
     std::vector<EventoSuperficie> eventi_;
 };
 

@@ -247,6 +247,89 @@ TEST(Vd4, PdfSenzaDisplay)
     EXPECT_NE(pagine[0].find("Orto in rete"), std::string::npos);
 }
 
+std::string Strumento(const QString& programma, const QStringList& argomenti)
+{
+    QProcess p;
+    p.start(programma, argomenti);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return p.readAllStandardOutput().toStdString();
+}
+
+// What a print shop and an archive read of vd4's PDF with poppler: every font embedded as a
+// subset with its characters, a tagged structure (the title a heading, the labels headings
+// below it, a memo paragraph one paragraph however many lines it is cut into) and the
+// metadata of PDF/A-2u with the document title.
+TEST(Vd4, PdfPerLaTipografiaELArchivio)
+{
+    CartellaTemporanea dir;
+    Scheda s = test::SchedaDiProva("Orto & <rete>");
+    std::string paragrafo;
+    for (int i = 0; i < 40; ++i)
+        paragrafo += "parola" + std::to_string(i) + " ";
+    s.righe(Campo::MDescriz) = {paragrafo, "", "Secondo paragrafo."};
+    ScriviScheda(dir / "a.vd4", s);
+    const std::string pdf = dir / "a.pdf";
+    const Uscita u = Vd4({"pdf", Q(dir / "a.vd4"), "-o", Q(pdf)});
+    ASSERT_EQ(u.codice, 0) << u.err;
+
+    const std::string font = Strumento("pdffonts", {Q(pdf)});
+    if (font.empty())
+        GTEST_SKIP() << "pdffonts not available";
+    std::istringstream righe(font);
+    std::string riga;
+    int fonts = 0;
+    for (int n = 0; std::getline(righe, riga); ++n) {
+        if (n < 2)
+            continue; // the heading and its rule
+        ++fonts;
+        EXPECT_NE(riga.find(" yes yes yes "), std::string::npos) << riga;
+        EXPECT_EQ(riga.find('+'), 6u) << riga;
+    }
+    EXPECT_EQ(fonts, 4) << font; // regular at two sizes, bold, italic
+
+    const std::string info = Strumento("pdfinfo", {Q(pdf)});
+    EXPECT_NE(info.find("\nTagged:          yes\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Title:           Orto & <rete> \xE2\x80\x94 "), std::string::npos) << info;
+    const std::string meta = Strumento("pdfinfo", {"-meta", Q(pdf)});
+    EXPECT_NE(meta.find("<pdfaid:part>2</pdfaid:part>"), std::string::npos) << meta;
+    EXPECT_NE(meta.find("<pdfaid:conformance>U</pdfaid:conformance>"), std::string::npos);
+    EXPECT_NE(meta.find("<rdf:li xml:lang=\"x-default\">Orto &amp; &lt;rete&gt; \xE2\x80\x94 "),
+              std::string::npos)
+        << meta;
+
+    const std::string struttura = Strumento("pdfinfo", {"-struct-text", Q(pdf)});
+    EXPECT_EQ(struttura.rfind("Document\n", 0), 0u) << struttura;
+    EXPECT_NE(struttura.find("  H1 (block)\n    \"Orto & <rete>\"\n"), std::string::npos)
+        << struttura;
+    for (const char* etichetta : {"Scuola", "Riferimenti", "Descrizione :"})
+        EXPECT_NE(struttura.find(std::string("  H2 (block)\n    \"") + etichetta + "\"\n"),
+                  std::string::npos)
+            << etichetta;
+    // The long paragraph: one element right after its label, each printed line a text of it.
+    const std::string etichetta = "  H2 (block)\n    \"Descrizione :\"\n  P (block)\n";
+    const size_t inizio = struttura.find(etichetta);
+    ASSERT_NE(inizio, std::string::npos) << struttura;
+    // Its texts: the lines that follow, indented deeper, each between quotes.
+    std::istringstream testi(struttura.substr(inizio + etichetta.size()));
+    std::string letto;
+    int lineeStampate = 0;
+    while (std::getline(testi, riga) && riga.rfind("    \"", 0) == 0 && riga.size() >= 6) {
+        letto += riga.substr(5, riga.size() - 6);
+        ++lineeStampate;
+    }
+    std::string parole;
+    for (size_t p = 0; p < letto.size(); ++p) {
+        if (letto[p] != ' ' || (!parole.empty() && parole.back() != ' '))
+            parole += letto[p];
+    }
+    EXPECT_EQ(parole, paragrafo) << letto;
+    EXPECT_GT(lineeStampate, 2) << "cut into lines";
+    EXPECT_NE(struttura.find("  P (block)\n    \" Secondo paragrafo.\"\n"), std::string::npos);
+    // The running header is no part of the structure.
+    EXPECT_EQ(struttura.find("pag. "), std::string::npos);
+}
+
 // The same PDF and the same messages whatever the locale says, a non-UTF-8 one included: Qt's
 // own notice about the character type never reaches stderr.
 TEST(Vd4, PdfUgualeInOgniLocale)

@@ -17,8 +17,14 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFOutlineDocumentHelper.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 
+#include "card/qt/testo_qt.h"
+
+#include <QColorSpace>
+#include <QPainterPath>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -27,6 +33,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -155,8 +162,8 @@ struct CasoDisegno {
     const char* nome;
     std::function<Scheda()> scheda;
     int pagine;
-    // Qt draws a byte Windows-1252 leaves undefined through the font's glyph for it, a viewer
-    // shows the standard font's bullet: a word of those alone is left out on both sides.
+    // Both draw a byte Windows-1252 leaves undefined through the font's glyph for it, but
+    // Qt's PDF gives some of them no text: a word of those alone is left out on both sides.
     bool senzaNonDefiniti = false;
 };
 void PrintTo(const CasoDisegno& c, std::ostream* os)
@@ -169,9 +176,8 @@ class StessiDisegni : public ::testing::TestWithParam<CasoDisegno>
 };
 
 // Where a word stands, from the box a reader gives it: the box reaches the font's ascent above
-// the baseline and its descent below. poppler takes them, in 1/1000 of the size, from an
-// embedded font's descriptor (Qt embeds Liberation Sans) and from its own Helvetica metrics
-// for a standard font that is not embedded (ours).
+// the baseline and its descent below. poppler takes them, in 1/1000 of the size, from the
+// embedded font's descriptor: both embed Liberation Sans and describe it alike.
 struct Posizione {
     double x0, x1, base, dimensione;
 };
@@ -199,10 +205,9 @@ std::vector<test::ParolaPdf> SenzaNonDefiniti(const std::vector<test::ParolaPdf>
     return r;
 }
 
-// Both PDFs draw a soft hyphen as the font's hyphen. What a reader then gives as its text is
-// the PDF's own word: Qt's engine maps that glyph back to U+00AD in Qt 6.8, and to "-" in
-// Qt 6.4; WinAnsiEncoding, which ours uses, names the code "hyphen", read as "-". The drawing
-// is what the two must share.
+// Both PDFs draw a soft hyphen as the font's glyph for it. What a reader then gives as its
+// text is the PDF's own word: Qt's engine maps that glyph back to U+00AD in Qt 6.8, and to "-"
+// in Qt 6.4; ours gives the card's U+00AD. The drawing is what the two must share.
 std::string TrattinoComeDisegnato(std::string testo)
 {
     for (size_t i = testo.find("\xC2\xAD"); i != std::string::npos; i = testo.find("\xC2\xAD", i))
@@ -237,9 +242,9 @@ TEST_P(StessiDisegni, OgniParolaAlloStessoPosto)
         for (size_t i = 0; i < a.size(); ++i) {
             SCOPED_TRACE("page " + std::to_string(p + 1) + ", word " + std::to_string(i) + " '" +
                          a[i].testo + "'");
-            EXPECT_EQ(o[i].testo, TrattinoComeDisegnato(a[i].testo));
+            EXPECT_EQ(TrattinoComeDisegnato(o[i].testo), TrattinoComeDisegnato(a[i].testo));
             const Posizione pa = PosizioneDi(a[i], 905.273, 211.914);
-            const Posizione po = PosizioneDi(o[i], 718, 207);
+            const Posizione po = PosizioneDi(o[i], 905.273, 211.914);
             EXPECT_NEAR(po.x0, pa.x0, Tolleranza);
             EXPECT_NEAR(po.x1, pa.x1, Tolleranza);
             EXPECT_NEAR(po.base, pa.base, Tolleranza);
@@ -458,7 +463,7 @@ TEST(DocumentoInUscita, UnaScritturaFallitaEsceDaAggiungi)
     }
     EXPECT_THROW(d.Aggiungi(SchedaCompleta()), std::logic_error);
     EXPECT_THROW(d.Chiudi(), std::logic_error);
-    EXPECT_EQ(uscita.byte.rfind("%PDF-1.4\n", 0), 0u);
+    EXPECT_EQ(uscita.byte.rfind("%PDF-1.7\n", 0), 0u);
 }
 
 // One PDF per surface and per document: what comes after Chiudi is refused rather than drawn
@@ -558,42 +563,67 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the text reads back ----
 
-// Every byte a reader can show comes back as its Windows-1252 character; the two blanks
-// separate words, and the soft hyphen is drawn (and read) as the hyphen.
-TEST(TestoRiletto, OgniByteStampabile)
+// Every byte from 0x20 to 0xFF, in each style, as a word "q" + byte + "q", on one page.
+struct OgniByteDisegnato {
+    std::string pdf;
+    std::vector<std::string> parole; // UTF-8, as on the card
+    // Each style as measured: its face and the advance of each byte in 1/1000 of the size.
+    struct Misura {
+        QRawFont faccia;
+        std::array<double, 256> larghezze{};
+    };
+    std::vector<Misura> misure;
+};
+
+OgniByteDisegnato DisegnaOgniByte(int primo = 0x20)
 {
+    OgniByteDisegnato r;
     SuperficiePdf s(nullptr);
-    std::vector<std::string> attese;
     s.BeginDoc();
     int i = 0;
-    for (int b = 0x21; b < 256; ++b) {
-        if (NonDefinito(b))
-            continue;
-        for (const StileCarattere stile :
-             {StileCarattere::Normale, StileCarattere::Grassetto, StileCarattere::Corsivo}) {
-            s.SetFontStyle(stile);
+    for (const StileCarattere stile :
+         {StileCarattere::Normale, StileCarattere::Grassetto, StileCarattere::Corsivo}) {
+        s.SetFontStyle(stile);
+        QPdfWriter dispositivo(QStringLiteral("/dev/null"));
+        PreparaPdf(dispositivo);
+        SuperficieQt misure(dispositivo, nullptr);
+        misure.SetFontStyle(stile);
+        OgniByteDisegnato::Misura m{misure.FontMisurato(), {}};
+        for (int b = 0; b < 256; ++b)
+            m.larghezze[static_cast<size_t>(b)] =
+                misure.Avanzamento(static_cast<unsigned char>(b)) * 1000.0 /
+                misure.PixelCarattere();
+        r.misure.push_back(m);
+        for (int b = primo; b < 256; ++b) {
             const std::string parola = std::string("q") + static_cast<char>(b) + "q";
-            s.TextOut(300 + (i % 12) * 360, 300 + (i / 12) * 110, parola);
+            s.TextOut(300 + (i % 16) * 270, 300 + (i / 16) * 110, parola);
+            r.parole.push_back(Cp1252aUtf8(parola));
             ++i;
-            if (b == 0xA0) {
-                attese.insert(attese.end(), {"q", "q"});
-            } else if (b == 0xAD) {
-                attese.push_back("q-q");
-            } else {
-                attese.push_back(Cp1252aUtf8(parola));
-            }
         }
     }
-    ASSERT_LT(300 + (i / 12) * 110, s.PageHeight() - 300) << "all on the page";
+    EXPECT_LT(300 + (i / 16) * 110, s.PageHeight() - 300) << "all on the page";
     s.EndDoc();
-    const std::string pdf = s.Chiudi();
-    const auto parole = test::ParoleDelPdf(pdf);
-    if (!parole)
-        GTEST_SKIP() << "pdftotext not available";
-    ASSERT_EQ(parole->size(), 1u);
-    std::vector<std::string> lette;
-    for (const test::ParolaPdf& p : parole->front())
-        lette.push_back(p.testo);
+    r.pdf = s.Chiudi();
+    return r;
+}
+
+// The words a reader gives, as it splits them: a blank splits a word, and a reader may take a
+// no-break space for one.
+std::vector<std::string> ComeLetto(const std::vector<std::string>& parole)
+{
+    std::vector<std::string> r;
+    for (const std::string& p : parole) {
+        if (p == "q q" || p == "q\xC2\xA0q") {
+            r.insert(r.end(), {"q", "q"});
+        } else {
+            r.push_back(p);
+        }
+    }
+    return r;
+}
+
+std::string Differenza(std::vector<std::string> attese, std::vector<std::string> lette)
+{
     std::sort(lette.begin(), lette.end());
     std::sort(attese.begin(), attese.end());
     std::vector<std::string> mancanti, inattese;
@@ -601,14 +631,234 @@ TEST(TestoRiletto, OgniByteStampabile)
                         std::back_inserter(mancanti));
     std::set_difference(lette.begin(), lette.end(), attese.begin(), attese.end(),
                         std::back_inserter(inattese));
+    if (mancanti.empty() && inattese.empty())
+        return {};
     auto elenco = [](const std::vector<std::string>& v) {
         std::string r;
         for (const std::string& p : v)
-            r += " " + p;
+            r += " '" + p + "'";
         return r;
     };
-    EXPECT_TRUE(mancanti.empty() && inattese.empty())
-        << "not read:" << elenco(mancanti) << "; read instead:" << elenco(inattese);
+    return "not read:" + elenco(mancanti) + "; read instead:" + elenco(inattese);
+}
+
+// Every byte comes back as the card's character, undefined bytes and DEL included, the soft
+// hyphen as itself: through poppler.
+TEST(TestoRiletto, OgniByteConPdftotext)
+{
+    const OgniByteDisegnato d = DisegnaOgniByte();
+    const auto parole = test::ParoleDelPdf(d.pdf);
+    if (!parole)
+        GTEST_SKIP() << "pdftotext not available";
+    ASSERT_EQ(parole->size(), 1u);
+    std::vector<std::string> lette;
+    for (const test::ParolaPdf& p : parole->front()) {
+        // poppler gives a no-break space as a blank of its own inside the word.
+        lette.push_back(p.testo == "q\xC2\xA0q" ? "q q" : p.testo);
+    }
+    const std::string diversi = Differenza(ComeLetto(d.parole), ComeLetto(lette));
+    EXPECT_TRUE(diversi.empty()) << diversi;
+}
+
+// The same through mupdf, a reader of another make.
+TEST(TestoRiletto, OgniByteConMutool)
+{
+    const OgniByteDisegnato d = DisegnaOgniByte();
+    QTemporaryDir dir;
+    QString file;
+    ASSERT_TRUE(test::ScriviTemporaneo(dir, d.pdf, file));
+    QProcess p;
+    p.start(QStringLiteral("mutool"),
+            {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"),
+             QStringLiteral("txt"), QStringLiteral("-o"), QStringLiteral("-"), file});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        GTEST_SKIP() << "mutool not available";
+    const std::string testo = p.readAllStandardOutput().toStdString();
+    // Words split at the blanks and line ends mutool puts between them.
+    std::vector<std::string> lette;
+    std::string parola;
+    for (const char c : testo + "\n") {
+        if (c == ' ' || c == '\n' || c == '\f') {
+            if (!parola.empty())
+                lette.push_back(parola);
+            parola.clear();
+        } else {
+            parola += c;
+        }
+    }
+    const std::string diversi = Differenza(ComeLetto(d.parole), ComeLetto(lette));
+    EXPECT_TRUE(diversi.empty()) << diversi;
+}
+
+std::string Dati(QPDFObjectHandle o)
+{
+    const auto b = o.getStreamData(qpdf_dl_generalized);
+    return std::string(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
+}
+
+QPDFObjectHandle Voce(QPDFObjectHandle o, const char* chiave)
+{
+    return o.isDictionary() ? o.getKey(chiave) : QPDFObjectHandle::newNull();
+}
+
+// The code a font's ToUnicode map gives each two-byte code it lists.
+std::map<unsigned, std::u32string> MappaUnicode(QPDFObjectHandle cmap)
+{
+    std::map<unsigned, std::u32string> r;
+    if (!cmap.isStream())
+        return r;
+    const std::string t = Dati(cmap);
+    for (size_t p = t.find("beginbfchar"); p != std::string::npos;
+         p = t.find("beginbfchar", p + 1)) {
+        const size_t fine = t.find("endbfchar", p);
+        for (size_t q = t.find('<', p); q < fine; q = t.find('<', q)) {
+            const size_t a = t.find('>', q);
+            const size_t v = t.find('<', a);
+            const size_t w = t.find('>', v);
+            const unsigned codice =
+                static_cast<unsigned>(std::stoul(t.substr(q + 1, a - q - 1), nullptr, 16));
+            std::u32string u;
+            for (size_t k = v + 1; k + 4 <= w; k += 4)
+                u += static_cast<char32_t>(std::stoul(t.substr(k, 4), nullptr, 16));
+            r[codice] = u;
+            q = w + 1;
+        }
+    }
+    return r;
+}
+
+// Read with libqpdf, every font of the page: embedded as a subset, each byte with the card's
+// character, drawing the glyph the layout measured (the copy of the missing glyph for a byte
+// the font has none for, never the missing glyph itself), advancing as its own program says.
+TEST(TestoRiletto, OgniByteIlSuoCarattereEIlSuoGlifo)
+{
+    const OgniByteDisegnato d = DisegnaOgniByte(0);
+    QPDF q;
+    q.processMemoryFile("pdf", d.pdf.data(), d.pdf.size());
+    std::vector<QPDFPageObjectHelper> pagine = QPDFPageDocumentHelper(q).getAllPages();
+    ASSERT_EQ(pagine.size(), 1u);
+    QPDFObjectHandle font = pagine[0].getObjectHandle().getKey("/Resources").getKey("/Font");
+    ASSERT_TRUE(font.isDictionary());
+    ASSERT_EQ(font.getKeys().size(), 3u);
+    size_t stile = 0;
+    for (const char* chiave : {"/F1", "/F2", "/F3"}) {
+        SCOPED_TRACE(chiave);
+        QPDFObjectHandle f = font.getKey(chiave);
+        EXPECT_EQ(Voce(f, "/Subtype").getName(), "/Type0");
+        // One byte a code, the byte its CID.
+        const std::string codifica = Dati(Voce(f, "/Encoding"));
+        EXPECT_NE(codifica.find("1 begincodespacerange\n<00><FF>\nendcodespacerange\n"
+                                "1 begincidrange\n<00><FF>0\nendcidrange\n"),
+                  std::string::npos)
+            << codifica;
+        const std::string nome = Voce(f, "/BaseFont").getName();
+        ASSERT_GT(nome.size(), 8u);
+        for (size_t i = 1; i < 7; ++i)
+            EXPECT_TRUE(nome[i] >= 'A' && nome[i] <= 'Z') << nome;
+        EXPECT_EQ(nome[7], '+') << nome;
+
+        const std::map<unsigned, std::u32string> unicode = MappaUnicode(Voce(f, "/ToUnicode"));
+        for (unsigned b = 0; b < 256; ++b)
+            EXPECT_EQ(unicode.count(b) ? unicode.at(b) : U"",
+                      std::u32string(1, CarattereDaByte(static_cast<unsigned char>(b))))
+                << "byte " << b;
+
+        QPDFObjectHandle cid = Voce(f, "/DescendantFonts").getArrayItem(0);
+        EXPECT_EQ(Voce(cid, "/Subtype").getName(), "/CIDFontType2");
+        QPDFObjectHandle programma = Voce(Voce(cid, "/FontDescriptor"), "/FontFile2");
+        ASSERT_TRUE(programma.isStream());
+        const std::string file = Dati(programma);
+        const QRawFont incorporato(QByteArray(file.data(), static_cast<qsizetype>(file.size())),
+                                   1000);
+        ASSERT_TRUE(incorporato.isValid());
+        const std::string mappa = Dati(Voce(cid, "/CIDToGIDMap"));
+        ASSERT_EQ(mappa.size(), 512u);
+        std::map<unsigned, double> larghezze;
+        QPDFObjectHandle w = Voce(cid, "/W");
+        for (int i = 0; i + 1 < w.getArrayNItems(); i += 2) {
+            const auto primo = static_cast<unsigned>(w.getArrayItem(i).getIntValue());
+            QPDFObjectHandle elenco = w.getArrayItem(i + 1);
+            for (int k = 0; k < elenco.getArrayNItems(); ++k)
+                larghezze[primo + static_cast<unsigned>(k)] =
+                    elenco.getArrayItem(k).getNumericValue();
+        }
+
+        const OgniByteDisegnato::Misura& m = d.misure[stile++];
+        for (unsigned b = 0; b < 256; ++b) {
+            SCOPED_TRACE("byte " + std::to_string(b));
+            const quint32 glifo = static_cast<unsigned char>(mappa[2 * b]) * 256u +
+                                  static_cast<unsigned char>(mappa[2 * b + 1]);
+            EXPECT_NE(glifo, 0u);
+            const QString c = DaCp1252(std::string(1, static_cast<char>(b)));
+            const quint32 misurato = m.faccia.glyphIndexesForString(c).value(0);
+            QRawFont originale = m.faccia;
+            originale.setPixelSize(1000);
+            EXPECT_EQ(incorporato.pathForGlyph(glifo), originale.pathForGlyph(misurato));
+            const double avanzamento = incorporato.advancesForGlyphIndexes({glifo}).value(0).x();
+            EXPECT_NEAR(avanzamento, originale.advancesForGlyphIndexes({misurato}).value(0).x(),
+                        1e-6);
+            ASSERT_TRUE(larghezze.count(b));
+            EXPECT_NEAR(larghezze[b], m.larghezze[b], 0.001);
+            EXPECT_NEAR(larghezze[b], avanzamento, 1.0);
+        }
+    }
+}
+
+// ---- what an archive reads ----
+
+// The catalogue, read with libqpdf: the language, a marked structure, an sRGB output intent
+// whose profile a colour engine takes for sRGB, and XMP metadata claiming PDF/A-2u with the
+// title of the document info, written as plain text (an archive reads it without a filter).
+TEST(PerLArchivio, LinguaIntentoDiUscitaEMetadati)
+{
+    for (const std::string& titolo :
+         {std::string("Orto & <rete> \xE2\x80\x94 SM"), std::string()}) {
+        SCOPED_TRACE(titolo);
+        DocumentoPdf d(nullptr);
+        d.Aggiungi(SchedaCompleta());
+        const std::string pdf = d.Chiudi(titolo);
+        QPDF q;
+        q.processMemoryFile("pdf", pdf.data(), pdf.size());
+        QPDFObjectHandle radice = q.getRoot();
+        EXPECT_EQ(radice.getKey("/Lang").getUTF8Value(), "it-IT");
+        EXPECT_TRUE(radice.getKey("/MarkInfo").getKey("/Marked").getBoolValue());
+        EXPECT_EQ(radice.getKey("/StructTreeRoot").getKey("/K").getKey("/S").getName(),
+                  "/Document");
+
+        QPDFObjectHandle intenti = radice.getKey("/OutputIntents");
+        ASSERT_TRUE(intenti.isArray());
+        ASSERT_EQ(intenti.getArrayNItems(), 1);
+        QPDFObjectHandle intento = intenti.getArrayItem(0);
+        EXPECT_EQ(intento.getKey("/S").getName(), "/GTS_PDFA1");
+        QPDFObjectHandle profilo = intento.getKey("/DestOutputProfile");
+        ASSERT_TRUE(profilo.isStream());
+        EXPECT_EQ(profilo.getDict().getKey("/N").getIntValue(), 3);
+        const std::string icc = Dati(profilo);
+        const QColorSpace spazio =
+            QColorSpace::fromIccProfile(QByteArray(icc.data(), static_cast<qsizetype>(icc.size())));
+        ASSERT_TRUE(spazio.isValid());
+        EXPECT_EQ(spazio.primaries(), QColorSpace::Primaries::SRgb);
+        EXPECT_EQ(spazio.transferFunction(), QColorSpace::TransferFunction::SRgb);
+
+        QPDFObjectHandle metadati = radice.getKey("/Metadata");
+        ASSERT_TRUE(metadati.isStream());
+        EXPECT_EQ(metadati.getDict().getKey("/Subtype").getName(), "/XML");
+        EXPECT_TRUE(metadati.getDict().getKey("/Filter").isNull());
+        const std::string xmp = Dati(metadati);
+        EXPECT_NE(xmp.find("<pdfaid:part>2</pdfaid:part>"), std::string::npos) << xmp;
+        EXPECT_NE(xmp.find("<pdfaid:conformance>U</pdfaid:conformance>"), std::string::npos);
+        const size_t dc = xmp.find("<dc:title>");
+        if (titolo.empty()) {
+            EXPECT_EQ(dc, std::string::npos) << xmp;
+            EXPECT_TRUE(q.getTrailer().getKey("/Info").isNull());
+        } else {
+            EXPECT_NE(xmp.find("<rdf:li xml:lang=\"x-default\">Orto &amp; &lt;rete&gt; "
+                               "\xE2\x80\x94 SM</rdf:li>"),
+                      std::string::npos)
+                << xmp;
+            EXPECT_EQ(q.getTrailer().getKey("/Info").getKey("/Title").getUTF8Value(), titolo);
+        }
+    }
 }
 
 } // namespace

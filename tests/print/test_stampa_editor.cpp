@@ -222,6 +222,12 @@ void TestStampaEditor::stampaSuFileUgualeAVd4()
     QCOMPARE(editor.size(), vd4.size());
     for (size_t i = 0; i < vd4.size(); ++i)
         QVERIFY2(editor[i] == vd4[i], qPrintable(QStringLiteral("page %1 differs").arg(i + 1)));
+    // The same embedded fonts, byte for byte, and the same structure; only vd4 gives the
+    // document a title.
+    const std::string strutturaVd4 = test::FontEStruttura(Leggi(percorso("vd4.pdf")).toStdString());
+    QVERIFY(strutturaVd4.find("/FontFile2") != std::string::npos);
+    QVERIFY(strutturaVd4.find("/StructTreeRoot: <</K") != std::string::npos);
+    QVERIFY(test::FontEStruttura(Leggi(percorso("editor.pdf")).toStdString()) == strutturaVd4);
     // The same answer to "does it fit two sides": the warning from both or from neither.
     QCOMPARE(w.dialoghi.domande.size(), err.str().empty() ? 0 : 1);
 }

@@ -138,7 +138,7 @@ TEST_P(InMemoriaEInUscita, GliStessiByte)
     for (const int livello : {0, 1, 9}) {
         SCOPED_TRACE(livello);
         const std::string inMemoria = GetParam().documento(nullptr, livello);
-        ASSERT_EQ(inMemoria.rfind("%PDF-1.4\n", 0), 0u);
+        ASSERT_EQ(inMemoria.rfind("%PDF-1.7\n", 0), 0u);
         UscitaAPezzi uscita;
         EXPECT_EQ(GetParam().documento(&uscita, livello), "");
         EXPECT_EQ(uscita.Tutto(), inMemoria);

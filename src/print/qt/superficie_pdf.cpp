@@ -1,5 +1,9 @@
 #include "superficie_pdf.h"
 
+#include "card/qt/testo_qt.h"
+
+#include <QRawFont>
+
 #include <utility>
 
 namespace vendrisa
@@ -9,6 +13,33 @@ namespace
 {
 
 constexpr double PuntiPerPixel = 72.0 / RisoluzioneStampa;
+
+// What a PDF embeds of a face; none without TrueType outlines.
+std::shared_ptr<const ProgrammaFont> Programma(const QRawFont& f)
+{
+    auto p = std::make_shared<ProgrammaFont>();
+    for (const char* tag :
+         {"glyf", "loca", "head", "hhea", "hmtx", "maxp", "cvt ", "fpgm", "prep", "OS/2", "post"}) {
+        const QByteArray t = f.fontTable(tag);
+        if (!t.isEmpty())
+            p->tabelle.emplace(tag, t.toStdString());
+    }
+    if (!p->tabelle.count("glyf") || !p->tabelle.count("loca"))
+        return nullptr;
+    QString nome = f.familyName();
+    const QString stile = f.styleName();
+    if (!stile.isEmpty() && stile != QLatin1String("Regular"))
+        nome += QLatin1Char('-') + stile;
+    for (const QChar c : nome) {
+        if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+            (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+            (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-'))
+            p->nome += static_cast<char>(c.unicode());
+    }
+    if (p->nome.empty())
+        p->nome = "Font";
+    return p;
+}
 
 QPdfWriter& Preparato(QPdfWriter& pdf, const QPageLayout& pagina)
 {
@@ -88,7 +119,7 @@ int SuperficiePdf::FontAttuale()
         if (f.pixel == pixel && f.stile == stile && f.nome == nome)
             return attuale_ = f.indice;
     }
-    // The viewer's Helvetica gets the advances this font has on the device.
+    // The advances this font has on the device, and its glyphs.
     FontPdf f;
     f.stile = stile;
     f.dimensione = pixel * PuntiPerPixel;
@@ -97,6 +128,19 @@ int SuperficiePdf::FontAttuale()
             misure_.Avanzamento(static_cast<unsigned char>(b)) * 1000.0 / pixel;
     f.ascendente = misure_.Ascendente() * 1000.0 / pixel;
     f.discendente = misure_.Discendente() * 1000.0 / pixel;
+    const QRawFont& grezzo = misure_.FontMisurato();
+    const QString faccia = grezzo.familyName() + QLatin1Char('\n') + grezzo.styleName();
+    auto programma = programmi_.find(faccia);
+    if (programma == programmi_.end())
+        programma = programmi_.emplace(faccia, Programma(grezzo)).first;
+    f.programma = programma->second;
+    if (f.programma) {
+        for (int b = 0; b < 256; ++b) {
+            const QString c = DaCp1252(std::string(1, static_cast<char>(b)));
+            f.glifi[static_cast<size_t>(b)] =
+                static_cast<std::uint16_t>(grezzo.glyphIndexesForString(c).value(0));
+        }
+    }
     attuale_ = pdf_.NuovoFont(f);
     scritti_.push_back({nome, pixel, stile, attuale_});
     return attuale_;

@@ -1,7 +1,7 @@
 #pragma once
 // The page surface of every PDF the program writes: it measures exactly as SuperficieQt on a
 // 600 dpi PDF device (so lines and pages break as on paper) and writes the PDF itself, in the
-// standard Helvetica fonts with the advances it measured.
+// subsets of the very fonts it measured with, embedded, with the advances it measured.
 
 #include "print/scrittura_pdf.h"
 #include "superficie_qt.h"
@@ -10,6 +10,8 @@
 #include <QPageLayout>
 #include <QPdfWriter>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,8 @@ public:
     int PageHeight() const override { return misure_.PageHeight(); }
 
     void TextOut(int x, int y, const std::string& testo) override;
+    void NuovaParte(ParteTesto p) override { pdf_.NuovoElemento(p); }
+    void Arredo(bool si) override { pdf_.Arredo(si); }
     int TextWidth(const std::string& testo) override { return misure_.TextWidth(testo); }
     int TextHeight(const std::string& testo) override { return misure_.TextHeight(testo); }
 
@@ -78,6 +82,8 @@ private:
         int indice; // in pdf_
     };
     std::vector<FontScritto> scritti_;
+    // The tables of each face, read once (none for a face without TrueType outlines).
+    std::map<QString, std::shared_ptr<const ProgrammaFont>> programmi_;
     int attuale_ = -1; // of the current font in pdf_, -1 until the next text needs it
 };
 

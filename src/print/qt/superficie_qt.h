@@ -77,6 +77,8 @@ public:
     int Discendente() const { return metriche_->descent(); }
     // The advance of one byte in pixels, as TextWidth counts it.
     double Avanzamento(unsigned char byte);
+    // The font face the current font measures with: its tables and its glyphs.
+    const QRawFont& FontMisurato() { return FontGrezzo(); }
 
 private:
     void AggiornaFont();

@@ -256,6 +256,8 @@ TEST(SitoPagine, RicercaInOgniCampo)
     }
 }
 
+using Paragrafi = std::vector<std::string>;
+
 struct CasoIntroduzione {
     const char* nome;
     std::string testo;
@@ -265,12 +267,11 @@ struct CasoIntroduzione {
 TEST(SitoPresentazione, ParagrafiDellIntroduzione)
 {
     const CasoIntroduzione casi[] = {
-        {"lines joined, blank lines part",
-         "Prima riga\nseconda\n\nAltro",
-         {{"Prima riga seconda", "Altro"}}},
-        {"CR LF and blanks at the ends", "  Uno \r\n\r\n \t \r\n Due\r\n", {{"Uno", "Due"}}},
-        {"accents kept", "Citt\xC3\xA0 e perch\xC3\xA9", {{"Citt\xC3\xA0 e perch\xC3\xA9"}}},
-        {"empty", "", {{}}},
+        {"lines joined, blank lines part", "Prima riga\nseconda\n\nAltro",
+         Paragrafi{"Prima riga seconda", "Altro"}},
+        {"CR LF and blanks at the ends", "  Uno \r\n\r\n \t \r\n Due\r\n", Paragrafi{"Uno", "Due"}},
+        {"accents kept", "Citt\xC3\xA0 e perch\xC3\xA9", Paragrafi{"Citt\xC3\xA0 e perch\xC3\xA9"}},
+        {"empty", "", Paragrafi{}},
         {"not UTF-8", "Citt\xE0", std::nullopt},
     };
     for (const CasoIntroduzione& c : casi) {

@@ -686,7 +686,21 @@ TEST(TestoRiletto, OgniByteConMutool)
             parola += c;
         }
     }
-    const std::string diversi = Differenza(ComeLetto(d.parole), ComeLetto(lette));
+    // mupdf 1.25 (Debian 13) gives DEL and the C1 controls the undefined bytes copy as
+    // U+FFFD, as it does any control but the blanks; mupdf 1.21 gives them as they are. The
+    // mapping itself is checked with libqpdf; here only those characters may be folded so, a
+    // tab or any other byte may not.
+    std::vector<std::string> attese = ComeLetto(d.parole);
+    for (std::string& a : attese) {
+        const bool controllo = a.size() == 3 && a[1] == '\x7F';
+        const bool c1 = a.size() == 4 && a[1] == '\xC2' &&
+                        static_cast<unsigned char>(a[2]) >= 0x80 &&
+                        static_cast<unsigned char>(a[2]) <= 0x9F;
+        if ((controllo || c1) &&
+            std::find(lette.begin(), lette.end(), "q\xEF\xBF\xBDq") != lette.end())
+            a = "q\xEF\xBF\xBDq";
+    }
+    const std::string diversi = Differenza(attese, ComeLetto(lette));
     EXPECT_TRUE(diversi.empty()) << diversi;
 }
 

@@ -365,8 +365,11 @@ template <typename F> int senzaInterruzioni(F f)
 
 [[noreturn]] void lanciaTroppoGrande(size_t limite)
 {
-    throw ErroreIO(0, "Il file \xC3\xA8 troppo grande: supera il limite di " +
-                          std::to_string(limite >> 20) + " MB");
+    // The card's limit is whole megabytes; a smaller one (a text the tool reads) in kilobytes.
+    const std::string misura = limite % (size_t{1} << 20) == 0
+                                   ? std::to_string(limite >> 20) + " MB"
+                                   : std::to_string(limite >> 10) + " KB";
+    throw ErroreIO(0, "Il file \xC3\xA8 troppo grande: supera il limite di " + misura);
 }
 
 int scriviTutto(OperazioniFile& op, int fd, std::string_view dati)

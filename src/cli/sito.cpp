@@ -8,6 +8,7 @@
 #include "sito_html.h"
 
 #include "card/errore_io.h"
+#include "card/file_sicuro.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -895,38 +896,13 @@ namespace
 std::optional<std::vector<std::string>> LeggiIntroduzione(const std::string& percorso,
                                                           std::ostream& err)
 {
-    constexpr off_t Massimo = 64 * 1024;
-    Descrittore f(::open(percorso.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    struct stat st = {};
-    if (!f || ::fstat(f.get(), &st) != 0) {
-        err << "vd4 sito: " << percorso << ": " << Messaggio(errno) << '\n';
+    std::string testo;
+    try {
+        testo = LeggiFileIntero(percorso, 64 * 1024);
+    } catch (const ErroreIO& e) {
+        err << "vd4 sito: " << percorso << ": " << e.what() << '\n';
         return std::nullopt;
     }
-    if (!S_ISREG(st.st_mode)) {
-        err << "vd4 sito: " << percorso << ": l'introduzione deve essere un file di testo\n";
-        return std::nullopt;
-    }
-    if (st.st_size > Massimo) {
-        err << "vd4 sito: " << percorso << ": l'introduzione supera i 64 KB\n";
-        return std::nullopt;
-    }
-    std::string testo(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t letti = 0;
-    while (letti < testo.size()) {
-        const ssize_t n = ::read(f.get(), testo.data() + letti, testo.size() - letti);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            err << "vd4 sito: " << percorso << ": " << Messaggio(errno) << '\n';
-            return std::nullopt;
-        }
-        if (n == 0) {
-            break;
-        }
-        letti += static_cast<std::size_t>(n);
-    }
-    testo.resize(letti);
     auto paragrafi = ParagrafiIntroduzione(testo);
     if (!paragrafi) {
         err << "vd4 sito: " << percorso << ": l'introduzione non è testo UTF-8\n";

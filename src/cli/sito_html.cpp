@@ -1,5 +1,7 @@
 #include "sito_html.h"
 
+#include "utf8.h"
+
 #include "card/catalogo.h"
 #include "card/cp1252.h"
 
@@ -96,14 +98,7 @@ void AggiungiStringaJs(std::string& dest, std::string_view utf8)
 {
     static const char cifre[] = "0123456789abcdef";
     dest += '"';
-    for (std::size_t i = 0; i < utf8.size();) {
-        char32_t c;
-        std::size_t n = DecodificaUtf8(utf8, i, c);
-        if (n == 0) {
-            c = 0xFFFD;
-            n = 1;
-        }
-        i += n;
+    PerOgniCarattere(utf8, [&](char32_t c) {
         if (c == '"' || c == '\\') {
             dest += '\\';
             AggiungiUtf8(dest, c);
@@ -118,23 +113,14 @@ void AggiungiStringaJs(std::string& dest, std::string_view utf8)
         } else {
             AggiungiUtf8(dest, c);
         }
-    }
+    });
     dest += '"';
 }
 
 // UTF-8 text as HTML text; a byte that is not UTF-8 becomes U+FFFD.
 void AggiungiUtf8Html(std::string& dest, std::string_view utf8)
 {
-    for (std::size_t i = 0; i < utf8.size();) {
-        char32_t c;
-        std::size_t n = DecodificaUtf8(utf8, i, c);
-        if (n == 0) {
-            c = 0xFFFD;
-            n = 1;
-        }
-        i += n;
-        AggiungiCarattereHtml(dest, c);
-    }
+    PerOgniCarattere(utf8, [&](char32_t c) { AggiungiCarattereHtml(dest, c); });
 }
 
 std::string Utf8Html(std::string_view utf8)
@@ -407,13 +393,8 @@ std::string ChiaveOrdine(std::string_view cp1252)
 
 std::optional<std::vector<std::string>> ParagrafiIntroduzione(std::string_view utf8)
 {
-    for (std::size_t i = 0; i < utf8.size();) {
-        char32_t c;
-        const std::size_t n = DecodificaUtf8(utf8, i, c);
-        if (n == 0) {
-            return std::nullopt;
-        }
-        i += n;
+    if (Utf8Sostituito(utf8) != utf8) {
+        return std::nullopt;
     }
     std::vector<std::string> paragrafi;
     std::string a;

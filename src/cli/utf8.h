@@ -12,6 +12,22 @@ namespace vendrisa::cli
 
 std::string Utf8Da(std::u32string_view testo);
 
+// Calls f(c) for each character of the bytes, a byte that does not belong to a well-formed
+// sequence as U+FFFD.
+template <typename F> void PerOgniCarattere(std::string_view bytes, F&& f)
+{
+    for (std::size_t i = 0; i < bytes.size();) {
+        char32_t c;
+        std::size_t n = DecodificaUtf8(bytes, i, c);
+        if (n == 0) {
+            c = 0xFFFD;
+            n = 1;
+        }
+        i += n;
+        f(c);
+    }
+}
+
 // The bytes with every byte that does not belong to a well-formed sequence replaced by
 // U+FFFD (for formats that have no way to escape a raw byte).
 std::string Utf8Sostituito(std::string_view bytes);

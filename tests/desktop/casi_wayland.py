@@ -87,6 +87,17 @@ def dialogo_file(ed, titolo, percorso, tasto_finale):
              "%s did not close the file dialog \"%s\"" % (tasto_finale, titolo))
 
 
+def file_esci(ed):
+    """File > Esci from the keyboard: Alt pressed and released alone, then F, then E (wtype's
+    keymaps carry no modifier map, so XWayland sees no Alt chord)."""
+    s.INGRESSO.alt_da_solo()
+    richiedi(lambda: any("fuoco" in s.stati(m) for m in ed.menu.values()),
+             "Alt pressed and released did not give the menu bar the keyboard")
+    s.tasto("f")
+    CASI.attendi_menu(ed, "File", "Alt, then F")
+    s.tasto("e")
+
+
 def caso_piattaforma(atteso):
     """Which platform the window is on, as sway sees it: xwayland (X11) or xdg_shell."""
     def corsa(ed):
@@ -125,12 +136,7 @@ def caso_dialogo(comando):
                     raise Fallito("Escape in the open dialog changed the card")
             return
         if comando == "esci":
-            s.INGRESSO.alt_da_solo()
-            richiedi(lambda: any("fuoco" in s.stati(m) for m in ed.menu.values()),
-                     "Alt pressed and released did not give the menu bar the keyboard")
-            s.tasto("f")
-            CASI.attendi_menu(ed, "File", "Alt, then F")
-            s.tasto("e")
+            file_esci(ed)
         elif comando == "close-request":
             w.swaymsg("[title=\"^%s$\"]" % s.TITOLO_NUOVO, "kill")
         else:
@@ -171,12 +177,7 @@ def caso_posto_ricordato(ed):
         return None
     n = richiedi(spostata, "sway did not float and move the main window")
     atteso = (n["rect"]["x"] + n["window_rect"]["x"], n["rect"]["y"] + n["window_rect"]["y"])
-    s.INGRESSO.alt_da_solo()
-    richiedi(lambda: any("fuoco" in s.stati(m) for m in ed.menu.values()),
-             "Alt pressed and released did not give the menu bar the keyboard")
-    s.tasto("f")
-    CASI.attendi_menu(ed, "File", "Alt, then F")
-    s.tasto("e")
+    file_esci(ed)
     if ed.stato_uscita() != 0:
         raise Fallito("File > Esci on an unchanged card did not end the program")
     valori = {}

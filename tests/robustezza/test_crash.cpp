@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -39,6 +42,10 @@ constexpr size_t ByteMemo = 512u << 10;
 constexpr size_t ByteMemo = 2u << 20;
 #endif
 constexpr int OgniQuanteVd4 = 40; // run vd4 check on every 40th surviving file
+// Every 5th kill is aimed: it falls as soon as a save in progress shows on disk. Random
+// delays alone may all miss the short stretch in which a save has a file on disk (under the
+// sanitizer most of a save is spent building and checking the bytes, before any file).
+constexpr int OgniQuanteMirate = 5;
 
 template <class Insieme> Insieme Differenza(const Insieme& a, const Insieme& b)
 {
@@ -70,6 +77,45 @@ public:
 private:
     std::string vecchia_;
     bool cera_ = false;
+};
+
+// Watches one folder for the first file a save creates in it.
+class Osservatore
+{
+public:
+    explicit Osservatore(const std::string& cartella)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (fd_ >= 0 && inotify_add_watch(fd_, cartella.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~Osservatore()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    Osservatore(const Osservatore&) = delete;
+    Osservatore& operator=(const Osservatore&) = delete;
+
+    bool valido() const { return fd_ >= 0; }
+    // Drops the events seen so far.
+    void svuota()
+    {
+        alignas(inotify_event) char buffer[4096];
+        while (read(fd_, buffer, sizeof buffer) > 0) {
+        }
+    }
+    // Waits up to the timeout for a new entry; true when one came.
+    bool attendiVoce(int millisecondi)
+    {
+        pollfd p{fd_, POLLIN, 0};
+        return poll(&p, 1, millisecondi) == 1 && (p.revents & POLLIN);
+    }
+
+private:
+    int fd_;
 };
 
 // sulPosto: the card has a second hard link, so every save writes it in place behind a copy
@@ -116,6 +162,13 @@ void Uccisioni(bool sulPosto, int uccisioni)
         std::max<Orologio::duration>(5 * durataSalvataggio / 2, std::chrono::milliseconds(2));
     std::uniform_int_distribution<long long> ritardo(0, ritardoMassimo.count());
 
+    // Where a save in progress leaves its mark: its temporary file beside the card, or, in
+    // place, its copy of the old card in the cache.
+    // The saves above made the cache's folder.
+    Osservatore osservatore(sulPosto ? copie : cartella.percorso());
+    ASSERT_TRUE(osservatore.valido()) << "inotify on " << (sulPosto ? copie : cartella.percorso());
+    int mirate = 0;
+
     size_t attuale = 0; // variant now on disk
     std::set<std::string> randagiPrecedenti;
     int conRandagio = 0, vecchia = 0, nuova = 0, salvataggiCompiuti = 0, controlliVd4 = 0;
@@ -129,8 +182,16 @@ void Uccisioni(bool sulPosto, int uccisioni)
         const size_t primaVariante = (attuale + 1) % NumeroVarianti;
         ProcessoFiglio figlio({VENDRISA_FIGLIO, "ciclo", file, std::to_string(primaVariante),
                                std::to_string(ByteMemo)});
+        const bool mirata = giro % OgniQuanteMirate == OgniQuanteMirate - 1;
+        if (mirata)
+            osservatore.svuota();
         ASSERT_EQ(figlio.leggiByte(), 'R') << "the helper did not start";
-        std::this_thread::sleep_for(Orologio::duration(ritardo(caso)));
+        if (mirata) {
+            ASSERT_TRUE(osservatore.attendiVoce(30000)) << "no save began within 30 s";
+            ++mirate;
+        } else {
+            std::this_thread::sleep_for(Orologio::duration(ritardo(caso)));
+        }
         figlio.uccidi();
         const std::string segnali = figlio.leggiTutto();
         const int stato = figlio.attendi();
@@ -213,14 +274,15 @@ void Uccisioni(bool sulPosto, int uccisioni)
     std::printf(
         "%s, %d uccisioni: %d con la scheda di prima, %d con quella nuova, %d con un "
         "file temporaneo rimasto, %d con la copia nella cache, %d ripristinate dalla copia; "
-        "%d salvataggi compiuti dal figlio; vd4 check %d volte; un salvataggio di %zu "
-        "byte: %.1f ms\n",
+        "%d salvataggi compiuti dal figlio; vd4 check %d volte; %d uccisioni mirate; un "
+        "salvataggio di %zu byte: %.1f ms\n",
         sulPosto ? "sul posto" : "per sostituzione", uccisioni, vecchia, nuova, conRandagio,
-        conCopia, ripristinate, salvataggiCompiuti, controlliVd4, byte[0].size(),
+        conCopia, ripristinate, salvataggiCompiuti, controlliVd4, mirate, byte[0].size(),
         std::chrono::duration<double, std::milli>(durataSalvataggio).count());
-    // The delays are meant to land inside saves; if none did, the test proved nothing. A save
+    // The kills are meant to land inside saves; if none did, the test proved nothing. A save
     // by replacement shows it by its temporary file left behind, one in place by its copy in
-    // the cache (an in-place save never leaves a file beside the card).
+    // the cache (an in-place save never leaves a file beside the card). The aimed kills make
+    // this all but certain.
     EXPECT_GT(conRandagio + conCopia + nuova, 0);
 }
 

@@ -15,6 +15,7 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -306,6 +307,154 @@ TEST(RigheDopoApertura, UnaRigaLungaSiStampaTuttaDentroLaPagina)
     EXPECT_EQ(fuori, 0u);
     for (const std::string parola : {"esperienza0 ", "esperienza150 ", "esperienza300 "})
         EXPECT_NE(stampato.find(parola), std::string::npos) << parola;
+}
+
+// ---- where a memo's lines end ----
+
+// Checks the lines of one block against the memo's rule: nothing lost or added, every line
+// within the width, a line ends after a run of blanks or, only when it holds no run of blanks
+// between words, inside a word longer than the line; and every line is as full as the rule
+// lets it be (checked where no tab makes a width depend on where the text stands).
+void ControllaRegola(const QString& testo, const GeometriaMemo& g)
+{
+    SCOPED_TRACE(testo.toStdString() + " at " + std::to_string(g.larghezza));
+    const QStringList righe = RigheBlocco(testo, g);
+    ASSERT_FALSE(righe.isEmpty());
+    EXPECT_EQ(righe.join(QString()), testo);
+    const qreal w = LarghezzaRigaMemo(g);
+    // Measured as the layout measures a line, from its start.
+    auto larghezza = [&](const QString& r) {
+        QTextLayout l(r, g.font);
+        QTextOption o = g.opzione;
+        o.setWrapMode(QTextOption::NoWrap);
+        l.setTextOption(o);
+        l.beginLayout();
+        QTextLine riga = l.createLine();
+        if (riga.isValid())
+            riga.setLineWidth(1e6);
+        l.endLayout();
+        return riga.isValid() ? riga.naturalTextWidth() : 0.0;
+    };
+    // The room a line takes: its trailing blanks and tabs take none, nor does a soft hyphen
+    // that ends a word cut where the line is full (the layout draws it there as a hyphen,
+    // beyond what it measured).
+    auto occupata = [&](QString r) {
+        while (r.endsWith(QLatin1Char(' ')) || r.endsWith(QLatin1Char('\t')) ||
+               r.endsWith(QChar(0xad)))
+            r.chop(1);
+        return larghezza(r);
+    };
+    auto paroleConSpaziInMezzo = [](const QString& r) {
+        bool parola = false;
+        for (int i = 1; i < r.size(); ++i) {
+            parola = parola || r.at(i - 1) != QLatin1Char(' ');
+            if (parola && r.at(i - 1) == QLatin1Char(' ') && r.at(i) != QLatin1Char(' '))
+                return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < righe.size(); ++i) {
+        const QString& r = righe.at(i);
+        ASSERT_FALSE(r.isEmpty() && righe.size() > 1) << "an empty line inside a block";
+        // A single grapheme wider than the line stands alone.
+        if (r.size() > 1)
+            EXPECT_LE(occupata(r), w + 1) << "line " << i << ": " << r.toStdString();
+        if (i + 1 == righe.size())
+            break;
+        const QString& dopo = righe.at(i + 1);
+        const bool conTab = r.contains(QLatin1Char('\t')) ||
+                            righe.mid(i + 1).join(QString()).contains(QLatin1Char('\t'));
+        if (r.endsWith(QLatin1Char(' '))) {
+            EXPECT_NE(dopo.front(), QLatin1Char(' ')) << "a run of blanks split";
+            // The whole next word, which may run over several lines.
+            const QString parola = righe.mid(i + 1).join(QString()).section(QLatin1Char(' '), 0, 0);
+            if (!conTab)
+                EXPECT_GT(larghezza(r + parola), w - 1)
+                    << "line " << i << " could hold " << parola.toStdString();
+        } else {
+            EXPECT_FALSE(paroleConSpaziInMezzo(r))
+                << "line " << i << " cut a word although it ends blanks: " << r.toStdString();
+            if (!conTab)
+                EXPECT_GT(larghezza(r + dopo.front()), w - 1) << "a cut word's line not full";
+        }
+    }
+}
+
+TEST(RigheBlocco, SoloDopoGliSpaziOInUnaParolaPiuLungaDellaRiga)
+{
+    const std::vector<QString> testi = {
+        QString::fromUtf8("La collaborazione tecnico-scientifica con l'Emilia-Romagna e il "
+                          "Friuli-Venezia Giulia, per la scuola secondaria di primo grado"),
+        QString::fromUtf8("sillabe\u00adseparate da\u00adtrattini\u00admorbidi nel\u00admezzo "
+                          "di una frase\u00adlunga abbastanza"),
+        QString::fromUtf8("spazi\u00a0che\u00a0non\u00a0si\u00a0spezzano e/o barre/oblique "
+                          "(parentesi)[quadre] 1.234,56 \u2014 fine"),
+        QStringLiteral("una\tparola\tcon\ttabulazioni e      molti   spazi   in fila     "),
+        QStringLiteral("   spazi all'inizio e una parolalunghissimachenonentrainnessunarigaaaaa "
+                       "finale"),
+        QString(300, QLatin1Char('x')),
+        QStringLiteral("x"),
+        QStringLiteral("- - - -- --- ---- trattini da soli"),
+    };
+    for (int larghezza : {60, 113, 180, 257, LarghezzaMemoFinestraNuova}) {
+        GeometriaMemo g = GeometriaMemoFinestraNuova();
+        g.larghezza = larghezza;
+        for (const QString& t : testi)
+            ControllaRegola(t, g);
+    }
+}
+
+TEST(RigheBlocco, TestiCasualiSeguonoLaRegola)
+{
+    std::mt19937 caso(11);
+    const std::vector<QString> pezzi = {
+        QStringLiteral("tecnico-"), QStringLiteral("scientifica"), QStringLiteral(" "),
+        QStringLiteral("  "),       QString(QChar(0xad)),          QString(QChar(0xa0)),
+        QStringLiteral("W"),        QStringLiteral("ii"),          QStringLiteral("\t"),
+        QStringLiteral("/"),        QStringLiteral("-"),           QString::fromUtf8("citt\u00e0"),
+        QStringLiteral("."),        QStringLiteral("1"),           QString(QChar(0x93))};
+    for (int i = 0; i < 3000; ++i) {
+        QString t;
+        const int n = std::uniform_int_distribution<int>(1, 50)(caso);
+        for (int k = 0; k < n; ++k)
+            t += pezzi[std::uniform_int_distribution<size_t>(0, pezzi.size() - 1)(caso)];
+        GeometriaMemo g = GeometriaMemoFinestraNuova();
+        g.larghezza = std::uniform_int_distribution<int>(40, 400)(caso);
+        ControllaRegola(t, g);
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
+// What the memo wraps, the print-out joins with a blank: a word typed without one must come
+// out of the print whole.
+TEST(RigheBlocco, LaStampaNonSpezzaLeParoleColTrattino)
+{
+    std::string testo;
+    for (int i = 0; testo.size() < 3000; ++i)
+        testo += "area" + std::to_string(i) + "-tecnico\xad" + "scientifica Emilia-Romagna ";
+    Scheda s = SchedaCompleta();
+    s.righe(Campo::MDescriz) = {testo};
+    const Scheda aperta = SchedaDopoApertura(s);
+    ASSERT_GT(aperta.righe(Campo::MDescriz).size(), 20u);
+    Pdf d;
+    SuperficieDifferita impaginata(*d.superficie);
+    StampaScheda(aperta, impaginata);
+    std::string stampato;
+    for (const EventoSuperficie& e : impaginata.Eventi()) {
+        if (e.tipo == EventoSuperficie::Tipo::TextOut && e.dimensione == 10)
+            stampato += e.testo + "\n";
+    }
+    // Every hyphenated word comes out whole, however the memo wrapped it.
+    auto volte = [](const std::string& in, const std::string& cosa) {
+        size_t n = 0;
+        for (size_t a = in.find(cosa); a != std::string::npos; a = in.find(cosa, a + 1))
+            ++n;
+        return n;
+    };
+    const size_t scritte = volte(testo, "Emilia-Romagna");
+    EXPECT_EQ(volte(stampato, "Emilia-Romagna"), scritte);
+    EXPECT_EQ(volte(stampato, "-tecnico\xadscientifica"), scritte);
 }
 
 } // namespace

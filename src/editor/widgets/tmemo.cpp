@@ -3,6 +3,7 @@
 #include "ammissione.h"
 #include "card/catalogo.h"
 #include "card/qt/testo_qt.h"
+#include "disposizione_memo.h"
 #include "menu_contestuale.h"
 #include "ortografia.h"
 #include "stile_memo.h"
@@ -64,6 +65,12 @@ int LunghezzaPerLimite(const QString& t)
 TMemo::TMemo(int lunghezzaMassima, QWidget* parent)
     : QPlainTextEdit(parent), lunghezzaMassima_(lunghezzaMassima)
 {
+    // A document laid out by the memo's own line breaker, as the saved lines are.
+    auto* documento = new QTextDocument(this);
+    auto* disposizione = new DisposizioneMemo(documento, viewport());
+    disposizione->setPaintDevice(viewport());
+    documento->setDocumentLayout(disposizione);
+    setDocument(documento);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // Always shown, so that the line width never depends on the content.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

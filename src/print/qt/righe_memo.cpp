@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QtMath>
 
 #include <algorithm>
 #include <climits>
@@ -23,8 +24,53 @@ bool StessaOpzione(const QTextOption& a, const QTextOption& b)
            a.textDirection() == b.textDirection();
 }
 
-// The width QPlainTextDocumentLayout gives each line of a block.
-qreal LarghezzaRiga(const GeometriaMemo& g)
+void Impagina(QTextLayout& layout, const GeometriaMemo& g)
+{
+    ImpaginaBloccoMemo(layout, layout.text(), g.opzione, LarghezzaRigaMemo(g), 0);
+}
+
+bool InizioDopoSpazi(const QString& t, int p)
+{
+    return p > 0 && p < t.size() && t.at(p - 1) == QLatin1Char(' ') && t.at(p) != QLatin1Char(' ');
+}
+
+int Fine(const QTextLine& riga)
+{
+    return riga.textStart() + riga.textLength();
+}
+
+// Gives riga the width at which it ends at fine. riga now ends beyond fine, at larghezza.
+void FiniscaA(QTextLine& riga, const QString& t, int fine, qreal larghezza)
+{
+    const int inizio = riga.textStart();
+    int contenuto = fine;
+    while (contenuto > inizio && t.at(contenuto - 1) == QLatin1Char(' '))
+        --contenuto;
+    // The words up to the blanks fit, the first grapheme after them does not: a width a little
+    // over the words' own leaves room for the last glyph's overhang, and the blanks and the
+    // next letter (more than two pixels together) stay out.
+    const qreal parole = riga.cursorToX(contenuto) - riga.cursorToX(inizio);
+    riga.setLineWidth(parole + 2);
+    if (Fine(riga) == fine)
+        return;
+    // Otherwise the width is searched for: where a line ends grows with its width.
+    qreal basso = 0, alto = larghezza;
+    for (int i = 0; i < 30; ++i) {
+        const qreal mezzo = (basso + alto) / 2;
+        riga.setLineWidth(mezzo);
+        const int f = Fine(riga);
+        if (f == fine)
+            return;
+        (f < fine ? basso : alto) = mezzo;
+    }
+    // No width ends the line there (a grapheme without width follows the blanks): the nearest
+    // end beyond it.
+    riga.setLineWidth(alto);
+}
+
+} // namespace
+
+qreal LarghezzaRigaMemo(const GeometriaMemo& g)
 {
     qreal w = g.larghezza <= 0 ? qreal(INT_MAX) : qreal(g.larghezza);
     w -= 2 * g.margine;
@@ -33,17 +79,45 @@ qreal LarghezzaRiga(const GeometriaMemo& g)
     return w;
 }
 
-void Impagina(QTextLayout& layout, const GeometriaMemo& g)
+void ImpaginaBloccoMemo(QTextLayout& layout, const QString& t, const QTextOption& opzione,
+                        qreal larghezza, qreal margine)
 {
-    layout.setTextOption(g.opzione);
-    const qreal w = LarghezzaRiga(g);
+    // Each line is laid out where any grapheme may end it, then pulled back to the last run
+    // of blanks in it, when there is one; a line without one holds a word longer than the
+    // line, which is cut where the line is full.
+    QTextOption o = opzione;
+    const bool aCapo =
+        o.wrapMode() != QTextOption::NoWrap && o.wrapMode() != QTextOption::ManualWrap;
+    if (aCapo)
+        o.setWrapMode(QTextOption::WrapAnywhere);
+    layout.setTextOption(o);
+    qreal altezza = 0;
     layout.beginLayout();
-    for (QTextLine riga = layout.createLine(); riga.isValid(); riga = layout.createLine())
-        riga.setLineWidth(w);
+    for (QTextLine riga = layout.createLine(); riga.isValid(); riga = layout.createLine()) {
+        riga.setLeadingIncluded(true);
+        riga.setLineWidth(larghezza);
+        const int fine = Fine(riga);
+        if (aCapo && fine > riga.textStart() && fine < t.size() &&
+            t.at(fine - 1) != QLatin1Char(' ')) {
+            // Blanks that open the line do not end it: a line of blanks alone would only
+            // push the word on.
+            int primaParola = riga.textStart();
+            while (primaParola < fine && t.at(primaParola) == QLatin1Char(' '))
+                ++primaParola;
+            int b = fine - 1;
+            while (b > primaParola && !InizioDopoSpazi(t, b))
+                --b;
+            if (b > primaParola)
+                FiniscaA(riga, t, b, larghezza);
+        }
+        // Placed as a plain text edit places its lines.
+        riga.setPosition(QPointF(margine, altezza));
+        altezza += riga.height();
+        if (riga.leading() < 0)
+            altezza += qCeil(riga.leading());
+    }
     layout.endLayout();
 }
-
-} // namespace
 
 bool GeometriaMemo::operator==(const GeometriaMemo& o) const
 {
@@ -137,7 +211,7 @@ Righe RigheDopoApertura(const Righe& righe, const GeometriaMemo& g)
     // overhang. Characters the layout treats apart (tabs, soft hyphens, controls) always go
     // through the layout.
     const QFontMetricsF metriche(g.font);
-    const qreal spazio = LarghezzaRiga(g) - metriche.height();
+    const qreal spazio = LarghezzaRigaMemo(g) - metriche.height();
     Righe out;
     out.reserve(righe.size());
     QString t;

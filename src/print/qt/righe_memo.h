@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTextOption>
 
+class QTextLayout;
+
 namespace vendrisa
 {
 
@@ -47,6 +49,19 @@ inline constexpr int LarghezzaMemoFinestraNuova = LarghezzaViewportMemo(Larghezz
 QFont CarattereMemo();
 // Every memo as a freshly opened window shows it.
 GeometriaMemo GeometriaMemoFinestraNuova();
+
+// The width of every line of a memo's block: the viewport less the document margins.
+qreal LarghezzaRigaMemo(const GeometriaMemo& g);
+
+// Lays a block's text out into display lines as the memo breaks them: a line ends after a
+// run of blanks (the space, code 32) and nowhere else, except inside a word longer than the
+// line, which is cut where the line is full. Hyphens, soft hyphens and every other character
+// stay inside their word, so a word typed without a blank is never split where a blank would
+// be put back when the lines are joined. The lines stand at x = margine, one under the other
+// as a plain text edit stacks them. testo is the layout's text (a document block's layout
+// does not hold it); opzione gives everything but where lines may end.
+void ImpaginaBloccoMemo(QTextLayout& layout, const QString& testo, const QTextOption& opzione,
+                        qreal larghezza, qreal margine);
 
 // One block (text without line breaks) broken into display lines as the memo breaks it.
 QStringList RigheBlocco(const QString& blocco, const GeometriaMemo& g);

@@ -63,6 +63,12 @@ const QString Paragrafo = QStringLiteral(
     "durato tutto il secondo quadrimestre e ha coinvolto le discipline scientifiche, l'italiano "
     "e l'educazione artistica. Ogni gruppo ha curato una parte del giardino.");
 
+// Words the Unicode rules would break after their hyphen or soft hyphen.
+const QString Trattini = QString::fromUtf8(
+    "Una collaborazione tecnico-scientifica con l'Emilia-Romagna e il Friuli-Venezia Giulia, "
+    "tra scuola\u00adlaboratorio e universit\u00e0, con le classi III-A e III-B (italiano-"
+    "matematica-scienze) per l'anno 2025-2026.");
+
 void Mostra(QWidget& w)
 {
     w.show();
@@ -193,6 +199,7 @@ private slots:
     void righe();
     void righeComeIlLayoutDiQt_data();
     void righeComeIlLayoutDiQt();
+    void righeDigitandoComeIlLayout();
     void paragrafoSuTreRighe();
     void stessaGeometriaSuOgniDesktop_data();
     void stessaGeometriaSuOgniDesktop();
@@ -257,6 +264,7 @@ void TestTMemo::righeComeIlLayoutDiQt_data()
             << w << QStringLiteral("a\tb\t\tc      d ") + Paragrafo.left(150);
         QTest::newRow("accented letters at " + n)
             << w << QString::fromUtf8("perch\u00e9 cos\u00ec citt\u00e0 ") + Paragrafo.left(120);
+        QTest::newRow("hyphens and soft hyphens at " + n) << w << Trattini;
     }
 }
 
@@ -274,6 +282,33 @@ void TestTMemo::righeComeIlLayoutDiQt()
     QCOMPARE(Testi(memo.righe()), attese);
     QCOMPARE(memo.numeroRighe(), attese.size());
     QCOMPARE(ContaCaratteri(memo), ContaDaRighe(attese));
+}
+
+void TestTMemo::righeDigitandoComeIlLayout()
+{
+    // Typed one key at a time, the memo re-lays out the block it changes after every key;
+    // what it shows is what it saves.
+    TMemo memo(4000);
+    memo.resize(237, 200);
+    Mostra(memo);
+    memo.setFocus();
+    prova::Digita(&memo, Trattini.left(160));
+    QCOMPARE(memo.toPlainText(), Trattini.left(160));
+    QCOMPARE(Testi(memo.righe()), RigheDelLayout(memo));
+    // A line break in the middle, and a resize.
+    QTest::keyClick(&memo, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 40; ++i)
+        QTest::keyClick(&memo, Qt::Key_Right);
+    QTest::keyClick(&memo, Qt::Key_Return);
+    prova::Digita(&memo, QStringLiteral("socio-culturale "));
+    QCOMPARE(Testi(memo.righe()), RigheDelLayout(memo));
+    memo.resize(180, 200);
+    QCOMPARE(Testi(memo.righe()), RigheDelLayout(memo));
+    QCOMPARE(memo.numeroRighe(), RigheDelLayout(memo).size());
+    for (const QString& r : RigheDelLayout(memo))
+        QVERIFY2(!r.endsWith(QLatin1Char('-')) || r.endsWith(QLatin1String("italiano-")) ||
+                     r.endsWith(QLatin1String("matematica-")),
+                 qPrintable(r));
 }
 
 void TestTMemo::paragrafoSuTreRighe()

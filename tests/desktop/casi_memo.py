@@ -132,9 +132,86 @@ def caso_desktop(nome):
     return corsa
 
 
+TRATTINI = ("tecnico-scientifica", "Emilia-Romagna", "italiano-matematica", "socio-culturale",
+            "III-A", "2025-2026", "scuola\xadlaboratorio", "Friuli-Venezia", "e/o", "di",
+            "la", "collaborazione", "con", "una", "classe")
+
+
+def testo_con_trattini():
+    """A paragraph of hyphenated words among short ones, in Windows-1252: wherever the memo
+    wraps, some hyphen or soft hyphen falls near the end of a line."""
+    uscita, i = [], 3
+    while sum(len(p) + 1 for p in uscita) < 1500:
+        uscita.append(TRATTINI[i % len(TRATTINI)])
+        i = (i * 7 + 5) % 1013
+    return " ".join(uscita).encode("latin-1")
+
+
+def avvio_trattini(cartella):
+    with open(c.ARGOMENTI.scheda, "rb") as f:
+        intestazione = f.read().split(b"\r\n")[:7]
+    scheda = os.path.join(cartella, NOME)
+    with open(scheda, "wb") as f:
+        f.write(b"\r\n".join(intestazione + [b""] * 24 + [
+            b"1 MDescriz", testo_con_trattini(), b"0 MHardware", b"0 MCommenti", b"<FINE>",
+            b""]))
+    ed = s.Editor(c.ARGOMENTI.vendrisa, cartella, True, argomenti=[scheda], ambiente=PREDEFINITO,
+                  titolo=TITOLO)
+    ed.scheda_salvata = scheda
+    return ed
+
+
+def inizi_a_schermo(nodo):
+    """Where each display line of a memo starts, as the screen reader reads the lines (a
+    line it reads may leave out the blanks that end it)."""
+    pyatspi = s._atspi()
+    t = nodo.queryText()
+    inizi, inizio, n = [], 0, t.characterCount
+    while inizio < n:
+        _, da, a = t.getTextAtOffset(inizio, pyatspi.TEXT_BOUNDARY_LINE_START)
+        if not inizi or da > inizi[-1]:
+            inizi.append(da)
+        inizio = a if a > inizio else inizio + 1
+    return inizi
+
+
+def caso_trattini(ed):
+    """A word typed without a blank is never split where the print-out puts one back: the
+    memo on screen and the saved card wrap only after blanks (Emilia- / Romagna would print
+    as "Emilia- Romagna"), and the screen shows the lines the card saves."""
+    ed.clic_su(ed.pulsanti["Salva"])
+
+    def salvate():
+        memo = memo_salvati(ed.scheda_salvata)
+        return memo if memo and len(memo[0]) > 1 else None
+    righe = [r.decode("cp1252") for r in richiedi(salvate, "Salva did not write the card")[0]]
+    strappate = [r for r in righe[:-1] if r.endswith(("-", "\xad", "/")) and " " in r.strip()]
+    if strappate:
+        raise Fallito("the saved description broke %d lines after a hyphen, e.g. %r" %
+                      (len(strappate), strappate[0][-30:]))
+    ed.vai_a_pagina("2.1 Descrizione generale")
+    inizi = richiedi(lambda: inizi_a_schermo(ed.campi["MDescriz"]) or None,
+                     "the description's lines could not be read")
+    salvati, n = [], 0
+    for r in righe:
+        salvati.append(n)
+        n += len(r)
+    if inizi != salvati:
+        i = next((i for i, (a, b) in enumerate(zip(inizi, salvati)) if a != b),
+                 min(len(inizi), len(salvati)))
+        testo = "".join(righe)
+        raise Fallito("the screen shows %d lines, the card saved %d; line %d starts at %r on "
+                      "screen, at %r in the card" % (
+                          len(inizi), len(salvati), i + 1,
+                          testo[inizi[i]:inizi[i] + 20] if i < len(inizi) else None,
+                          testo[salvati[i]:salvati[i] + 20] if i < len(salvati) else None))
+
+
 def registra(casi):
     global c
     c = casi
     for nome in DESKTOP:
         c.riga("memo lines of a saved card: " + nome, "memo-stili", caso_desktop(nome),
                avvio=avvio_desktop(nome))
+    c.riga("memo lines end after blanks, on screen as in the saved card", "memo-stili",
+           caso_trattini, avvio=avvio_trattini)

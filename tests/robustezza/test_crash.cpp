@@ -83,8 +83,7 @@ private:
 class Osservatore
 {
 public:
-    explicit Osservatore(const std::string& cartella)
-        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    explicit Osservatore(const std::string& cartella) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
         if (fd_ >= 0 && inotify_add_watch(fd_, cartella.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
             close(fd_);

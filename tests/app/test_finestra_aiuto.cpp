@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -39,6 +40,26 @@ QString leggi(const QUrl& url)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll());
+}
+
+// Every page compiled into the help.
+QList<QUrl> pagineDellAiuto()
+{
+    QList<QUrl> pagine;
+    const QDir cartella(QLatin1Char(':') + PaginaContenuto().adjusted(QUrl::RemoveFilename).path());
+    for (const QString& f : cartella.entryList({QStringLiteral("*.html")}, QDir::Files))
+        pagine << PaginaContenuto().resolved(QUrl(f));
+    return pagine;
+}
+
+// The links of a page, resolved against it.
+QList<QUrl> collegamentiDi(const QUrl& pagina)
+{
+    static const QRegularExpression href(QStringLiteral("href=\"([^\"]*)\""));
+    QList<QUrl> out;
+    for (auto it = href.globalMatch(leggi(pagina)); it.hasNext();)
+        out << pagina.resolved(QUrl(it.next().captured(1)));
+    return out;
 }
 
 // Stands in for the desktop's handlers: whatever asks the desktop to open a URL lands here.
@@ -81,27 +102,88 @@ private slots:
         QVERIFY(QFile::exists(QStringLiteral(":/aiuto/note-formattazione.html")));
     }
 
-    // Every link of every page leads to a page that exists, and none leaves the help.
+    // Every link of every page in the help's resource leads to a page that exists (and to an
+    // anchor of it that exists), and none leaves the help.
     void collegamentiInterni()
     {
-        QList<QUrl> pagine{PaginaContenuto()};
-        for (int n : ContestiConArgomento())
-            pagine << PaginaArgomento(n);
-        pagine << QUrl(QStringLiteral("qrc:/aiuto/note-formattazione.html"));
-        const QRegularExpression href(QStringLiteral("href=\"([^\"]*)\""));
+        const QList<QUrl> pagine = pagineDellAiuto();
+        QVERIFY(pagine.contains(PaginaContenuto()));
         int collegamenti = 0;
         for (const QUrl& p : pagine) {
             const QString testo = leggi(p);
             QVERIFY2(!testo.isEmpty(), qPrintable(p.toString()));
-            for (auto it = href.globalMatch(testo); it.hasNext();) {
-                const QUrl dest = p.resolved(QUrl(it.next().captured(1)));
+            for (const QUrl& dest : collegamentiDi(p)) {
+                const QString descrizione = p.toString() + " -> " + dest.toString();
                 QCOMPARE(dest.scheme(), QStringLiteral("qrc"));
-                QVERIFY2(QFile::exists(QLatin1Char(':') + dest.path()),
-                         qPrintable(p.toString() + " -> " + dest.toString()));
+                const QString arrivo = leggi(dest.adjusted(QUrl::RemoveFragment));
+                QVERIFY2(!arrivo.isEmpty(), qPrintable(descrizione));
+                if (dest.hasFragment()) {
+                    const QString ancora = QRegularExpression::escape(dest.fragment());
+                    QVERIFY2(arrivo.contains(QRegularExpression(
+                                 QStringLiteral("(id|name)=\"%1\"").arg(ancora))),
+                             qPrintable(descrizione));
+                }
                 ++collegamenti;
             }
         }
         QVERIFY(collegamenti > 0);
+    }
+
+    // Every page can be reached from the contents by following links, so none is hidden.
+    void ognunaDalSommario()
+    {
+        QSet<QUrl> raggiunte{PaginaContenuto()};
+        QList<QUrl> daLeggere{PaginaContenuto()};
+        while (!daLeggere.isEmpty()) {
+            for (const QUrl& dest : collegamentiDi(daLeggere.takeFirst())) {
+                const QUrl pagina = dest.adjusted(QUrl::RemoveFragment);
+                if (!raggiunte.contains(pagina)) {
+                    raggiunte.insert(pagina);
+                    daLeggere << pagina;
+                }
+            }
+        }
+        for (const QUrl& p : pagineDellAiuto())
+            QVERIFY2(raggiunte.contains(p), qPrintable(p.toString() + " not reachable"));
+    }
+
+    // Every page written for the help is compiled into the program.
+    void ognunaNellaRisorsa()
+    {
+        const QDir sorgenti(QStringLiteral(VENDRISA_CARTELLA_AIUTO));
+        const QStringList scritte = sorgenti.entryList({QStringLiteral("*.html")}, QDir::Files);
+        QVERIFY(scritte.contains(QStringLiteral("indice.html")));
+        QStringList compilate;
+        for (const QUrl& p : pagineDellAiuto())
+            compilate << p.fileName();
+        for (const QString& f : scritte)
+            QVERIFY2(compilate.contains(f), qPrintable(f + " missing from aiuto.qrc"));
+    }
+
+    // Each page, reached as a link is followed, shows in the help window with its title and
+    // its heading, as text and not as markup.
+    void ognunaSiMostra()
+    {
+        FinestraAiuto aiuto;
+        aiuto.contenuto();
+        const QRegularExpression titolo(QStringLiteral("<title>([^<]*)</title>"));
+        const QRegularExpression intestazione(QStringLiteral("<h2>([^<]*)</h2>"));
+        const QRegularExpression marcatura(QStringLiteral("</?[a-z][a-z0-9]*[ >]"));
+        for (const QUrl& p : pagineDellAiuto()) {
+            const QString testo = leggi(p);
+            const auto t = titolo.match(testo);
+            const auto h = intestazione.match(testo);
+            QVERIFY2(t.hasMatch() && h.hasMatch(), qPrintable(p.toString()));
+            aiuto.seguiCollegamento(p);
+            QCOMPARE(aiuto.browser()->source(), p);
+            QTextDocument entita;
+            entita.setHtml(t.captured(1));
+            QCOMPARE(aiuto.browser()->documentTitle(), entita.toPlainText());
+            const QString mostrato = aiuto.browser()->toPlainText();
+            entita.setHtml(h.captured(1));
+            QVERIFY2(mostrato.startsWith(entita.toPlainText()), qPrintable(p.toString()));
+            QVERIFY2(!mostrato.contains(marcatura), qPrintable(p.toString()));
+        }
     }
 
     void argomentoEContenuto_data()

@@ -24,6 +24,7 @@ attesi=(
     "share/man/man1/vd4.1.gz"
     "share/doc/vendrisa/copyright"
     "share/doc/vendrisa/changelog.Debian.gz"
+    "share/doc/vendrisa/guida.html"
 )
 [ "$binari" = --binari ] && attesi+=("bin/vendrisa" "bin/vd4")
 for f in "${attesi[@]}"; do
@@ -75,6 +76,30 @@ if command -v xmllint >/dev/null; then
     xmllint --noout "$u/share/icons/hicolor/scalable/apps/$id.svg"
 else
     echo "NON VERIFICATO: xmllint assente (pacchetto libxml2-utils)"
+fi
+
+# The guide: valid HTML5, its links inside the page lead to its sections, and it shows the
+# organiser every command vd4 has.
+guida=$u/share/doc/vendrisa/guida.html
+if [ -f "$guida" ]; then
+    if command -v tidy >/dev/null; then
+        tidy -q -e --doctype html5 "$guida" || { echo "guida.html: tidy trova errori"; fallito=1; }
+    else
+        echo "NON VERIFICATO: tidy assente (pacchetto tidy)"
+    fi
+    for ancora in $(grep -o 'href="#[^"]*"' "$guida" | sed 's/^href="#//;s/"$//'); do
+        grep -q "id=\"$ancora\"" "$guida" || manca "la sezione #$ancora della guida"
+    done
+    if grep -o 'href="[^"#][^"]*"' "$guida"; then
+        echo "la guida rimanda fuori da sé"
+        fallito=1
+    fi
+    if [ "$binari" = --binari ]; then
+        for c in $("$u/bin/vd4" --help | sed -n '/^Comandi:/,/^$/p' |
+            sed -nE 's/^  ([a-z]+) .*/\1/p' | sort -u); do
+            grep -q "vd4 $c" "$guida" || manca "vd4 $c nella guida"
+        done
+    fi
 fi
 
 exit $fallito

@@ -29,7 +29,8 @@ for f in \
     ./usr/share/man/man1/vendrisa.1.gz \
     ./usr/share/man/man1/vd4.1.gz \
     ./usr/share/doc/vendrisa/copyright \
-    ./usr/share/doc/vendrisa/changelog.Debian.gz; do
+    ./usr/share/doc/vendrisa/changelog.Debian.gz \
+    ./usr/share/doc/vendrisa/guida.html; do
     grep -q " $f\$" <<<"$contenuto" || { echo "MANCA nel pacchetto: $f"; fallito=1; }
 done
 
@@ -41,7 +42,8 @@ for lib in libqt6widgets6 libqt6gui6 libc6; do
 done
 [ "$(dpkg-deb -f "$deb" Package)" = vendrisa ] || { echo "nome del pacchetto"; fallito=1; }
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || { echo "manca Maintainer"; fallito=1; }
-[ -n "$(dpkg-deb -f "$deb" Description)" ] || { echo "manca Description"; fallito=1; }
+descrizione=$(dpkg-deb -f "$deb" Description)
+[ -n "$descrizione" ] || { echo "manca Description"; fallito=1; }
 
 # Stripped: no debug sections left in the programs (they stay in the build tree).
 dpkg-deb -x "$deb" "$tmp/radice"
@@ -53,6 +55,19 @@ for p in vendrisa vd4; do
     fi
     file "$programma" | grep -q ', stripped' || { echo "non spogliato: usr/bin/$p"; fallito=1; }
 done
+
+# The description names every command of vd4, as its --help lists them, in lines dpkg shows
+# whole.
+comandi=$("$tmp/radice/usr/bin/vd4" --help | sed -n '/^Comandi:/,/^$/p' |
+    sed -nE 's/^  ([a-z]+) .*/\1/p' | sort -u)
+[ -n "$comandi" ] || { echo "comandi non letti da vd4 --help"; fallito=1; }
+for c in $comandi; do
+    grep -qw "$c" <<<"$descrizione" || { echo "la descrizione non cita vd4 $c"; fallito=1; }
+done
+if awk 'length > 80' <<<"$descrizione" | grep .; then
+    echo "righe della descrizione oltre 80 caratteri"
+    fallito=1
+fi
 
 # The changelog: Debian's format, this version, compressed without a name or time stamp.
 changelog=$tmp/radice/usr/share/doc/vendrisa/changelog.Debian.gz

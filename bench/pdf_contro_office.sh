@@ -19,11 +19,18 @@ office=$(command -v soffice || true)
 if [ -z "$office" ]; then
     echo "soffice not installed (Debian: libreoffice-writer-nogui): the office ratio is skipped"
 else
-    # The office suite's profile is made once, outside the timed runs.
+    # The office suite's profile is made once, outside the timed runs. soffice without its
+    # word processor (libreoffice-core-nogui alone) starts, answers "source file could not be
+    # loaded" and exits 0: only a PDF written says that it converts.
     profilo="file://$tmp/profilo"
     printf 'x\n' >"$tmp/prima.txt"
     "$office" -env:UserInstallation="$profilo" --headless --convert-to pdf --outdir "$tmp" \
-        "$tmp/prima.txt" >/dev/null 2>&1
+        "$tmp/prima.txt" >/dev/null 2>&1 || true
+    if [ ! -s "$tmp/prima.pdf" ]; then
+        echo "soffice cannot convert text to PDF (Debian: libreoffice-writer-nogui):" \
+            "the office ratio is skipped"
+        office=
+    fi
 fi
 
 secondi() {
@@ -64,7 +71,13 @@ for riga in sys.stdin:
     if [ -n "$office" ]; then
         t_off=$(secondi "$office" -env:UserInstallation="$profilo" --headless --convert-to pdf \
             --outdir "$tmp/office_$n" "$tmp/testo_$n.txt")
-        printf 'office suite, same text: %.3f s\n' "$t_off"
+        # Timed only if it converted: one page per card at least.
+        pagine=$(pdfinfo "$tmp/office_$n/testo_$n.pdf" 2>/dev/null | awk '/^Pages:/ { print $2 }')
+        if [ -z "$pagine" ] || [ "$pagine" -lt "$n" ]; then
+            echo "the office suite wrote no PDF of $n pages for $n cards" >&2
+            exit 1
+        fi
+        printf 'office suite, same text: %.3f s, %d pages\n' "$t_off" "$pagine"
         awk -v a="$t_off" -v b="$t_vd4" -v n="$n" \
             'BEGIN { printf "ratio office/vd4 on %d cards: %.1f\n", n, a / b }'
     fi

@@ -211,6 +211,35 @@ TEST_F(Pdf, RigaLungaDiUnMemoStampataTutta)
     }
 }
 
+// The memo wraps a stored line only at its blanks, and the print-out joins the memo's lines
+// with one: a hyphenated word comes out of the PDF as it was typed, never "area7- tecnico".
+TEST_F(Pdf, ParoleColTrattinoStampateIntere)
+{
+    Scheda s = test::SchedaDiProva("Trattini");
+    std::string lunga;
+    int parole = 0;
+    while (lunga.size() < 3000)
+        lunga += "area" + std::to_string(parole++) + "-tecnico-scientifica Emilia-Romagna ";
+    s.righe(Campo::MDescriz) = {lunga};
+    ScriviScheda(dir / "trattini.vd4", s);
+    ASSERT_EQ(Esegui({dir / "trattini.vd4"}), EsitoOk) << err.str();
+    std::string testo;
+    for (const std::string& p : PagineDelPdf(uscita))
+        testo += p;
+    for (int i = 0; i < parole; ++i) {
+        // Followed by the blank or, at the end of a printed line, by the line break.
+        const std::string parola = "area" + std::to_string(i) + "-tecnico-scientifica";
+        const size_t a = testo.find(parola);
+        ASSERT_NE(a, std::string::npos) << parola << " is not printed whole";
+        EXPECT_TRUE(std::isspace(static_cast<unsigned char>(testo[a + parola.size()])));
+    }
+    int emilia = 0;
+    for (size_t a = testo.find("Emilia-Romagna"); a != std::string::npos;
+         a = testo.find("Emilia-Romagna", a + 1))
+        ++emilia;
+    EXPECT_EQ(emilia, parole);
+}
+
 // Any failure of the write leaves the old PDF whole and is reported with the system's message.
 TEST(PdfGuasti, ScritturaFallitaLasciaIlVecchioPdf)
 {

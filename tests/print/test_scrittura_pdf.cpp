@@ -163,7 +163,9 @@ struct CasoDisegno {
     std::function<Scheda()> scheda;
     int pagine;
     // Both draw a byte Windows-1252 leaves undefined through the font's glyph for it, but
-    // Qt's PDF gives some of them no text: a word of those alone is left out on both sides.
+    // Qt's PDF gives some of them no text, and readers then split or join the words around
+    // them as the Qt version made the text (6.4 and 6.8 differ): a word with such a byte, and
+    // the word the card has right after each ("dopoN"), are left out on both sides.
     bool senzaNonDefiniti = false;
 };
 void PrintTo(const CasoDisegno& c, std::ostream* os)
@@ -191,15 +193,15 @@ std::vector<test::ParolaPdf> SenzaNonDefiniti(const std::vector<test::ParolaPdf>
 {
     std::vector<test::ParolaPdf> r;
     for (const test::ParolaPdf& p : parole) {
-        bool tutti = true;
-        for (size_t i = 0; i < p.testo.size() && tutti;) {
+        bool nonDefinito = p.testo.find("dopo") != std::string::npos;
+        for (size_t i = 0; i < p.testo.size() && !nonDefinito;) {
             char32_t c = 0;
             const size_t n = DecodificaUtf8(p.testo, i, c);
-            tutti =
-                n > 0 && (c == U'\u2022' || c == U'\uFFFD' || c < 0x20 || (c >= 0x7F && c <= 0x9F));
+            nonDefinito =
+                n == 0 || c == U'\u2022' || c == U'\uFFFD' || c < 0x20 || (c >= 0x7F && c <= 0x9F);
             i += n > 0 ? n : 1;
         }
-        if (!tutti)
+        if (!nonDefinito)
             r.push_back(p);
     }
     return r;
@@ -237,6 +239,8 @@ TEST_P(StessiDisegni, OgniParolaAlloStessoPosto)
         if (GetParam().senzaNonDefiniti) {
             a = SenzaNonDefiniti(a);
             o = SenzaNonDefiniti(o);
+            // The rest of the card is still compared.
+            ASSERT_GT(a.size(), 50u) << "page " << p + 1;
         }
         ASSERT_EQ(o.size(), a.size()) << "page " << p + 1;
         for (size_t i = 0; i < a.size(); ++i) {

@@ -12,6 +12,7 @@ geometry are read from sway itself (swaymsg -t get_tree).
 
 import json
 import os
+import sys
 import shutil
 import signal
 import subprocess
@@ -166,8 +167,18 @@ class SessioneWayland(s.Sessione):
                 self.tastiera.stdin.close()
             except OSError:
                 pass
-        super().chiudi()
         sway = getattr(self, "sway", None)
+        morto = sway is not None and sway.poll() is not None
+        super().chiudi()
+        if morto:
+            # sway died under the cases: what it said last tells why.
+            try:
+                with open(os.path.join(self.cartella, "sway.log"), "rb") as f:
+                    coda = f.read().decode("utf-8", "replace").splitlines()[-25:]
+            except OSError:
+                coda = []
+            sys.stderr.write("sway ended with code %d during the cases; its log ends:\n%s\n" %
+                             (sway.returncode, "\n".join("    | " + r for r in coda)))
         if sway:
             try:
                 os.killpg(sway.pid, signal.SIGKILL)  # XWayland, whose parent sway was

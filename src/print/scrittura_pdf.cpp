@@ -360,12 +360,8 @@ void ScritturaPdf::FinisciPagina()
         pezzo_ += "\nendstream\nendobj\n";
         const int contenuto = static_cast<int>(posizioni_.size());
         NuovoOggetto();
-        pezzo_ += "<</Type/Page/Parent 2 0 R/Resources 3 0 R";
-        // A page of furniture only (a blank verso with its number) has no part in the tree.
-        if (marcatiPagina_ > 0) {
-            pezzo_ += "/StructParents ";
-            Intero(pezzo_, static_cast<std::uint64_t>(pagine_ - 1));
-        }
+        pezzo_ += "<</Type/Page/Parent 2 0 R/Resources 3 0 R/StructParents ";
+        Intero(pezzo_, static_cast<std::uint64_t>(pagine_ - 1));
         pezzo_ += "/Tabs/S/Contents ";
         Riferimento(pezzo_, contenuto);
         pezzo_ += ">>\nendobj\n";

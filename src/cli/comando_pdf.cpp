@@ -197,6 +197,10 @@ int ComandoPdf(const OpzioniPdf& o, std::ostream& err)
         }
     }
 
+    if (o.libretto && !o.introduzione.empty() && StessoFile(o.introduzione, o.uscita)) {
+        err << "vd4 pdf: il file PDF " << o.uscita << " è anche l'introduzione da leggere\n";
+        return EsitoErrore;
+    }
     std::optional<PresentazioneLibretto> presentazione;
     if (o.libretto) {
         presentazione = Presentazione(o, err);

@@ -589,6 +589,17 @@ TEST_F(Libretto, ErroriPrimaDiScrivere)
                 EXPECT_FALSE(Esiste(uscita));
         }
     }
+
+    // The introduction is never the file written over.
+    ScriviFile(dir / "stesso.pdf", "Un paragrafo.\n");
+    const Uscita u = Vd4({"pdf", "--libretto", "--introduzione", Q(dir / "stesso.pdf"), "-o",
+                          Q(dir / "stesso.pdf"), Q(Carta("uno"))});
+    EXPECT_EQ(u.codice, 2) << u.err;
+    EXPECT_NE(u.err.find("vd4 pdf: il file PDF " + dir / "stesso.pdf" +
+                         " è anche l'introduzione da leggere"),
+              std::string::npos)
+        << u.err;
+    EXPECT_EQ(LeggiFile(dir / "stesso.pdf"), "Un paragrafo.\n");
 }
 
 TEST_F(Libretto, OpzioniDelLibrettoSoloConLibretto)

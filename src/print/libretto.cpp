@@ -188,7 +188,8 @@ void Copertina(Compositore& c, const PresentazioneLibretto& p)
     c.Avanza(6 * c.Passo());
     c.Parte(ParteTesto::Titolo);
     for (const std::string& riga : c.Righe(p.titolo, c.Larghezza())) {
-        if (c.Piena(c.Y()))
+        // Its taller cell ends no lower than a line of text would.
+        if (c.Piena(c.Y() + passoTitolo - c.Passo()))
             c.NuovaPagina();
         c.Font(PuntiTitolo, StileCarattere::Grassetto);
         c.Testo((c.Superficie().PageWidth() - c.Misura(riga)) / 2, riga);

@@ -420,8 +420,10 @@ TEST_F(Libretto, SchedeDaPaginaDispariIndiceEtichetteESegnalibri)
         const size_t dopo = inizio + attese.size();
         EXPECT_LE(fine - dopo, 1u) << ordine[k];
         EXPECT_EQ((fine - dopo) == 1, attese.size() % 2 == 1 && k + 1 < prime.size());
-        for (size_t b = dopo; b < fine; ++b)
-            EXPECT_EQ(pdf.pagine[b].testi.size(), 1u) << "pagina bianca " << b + 1;
+        for (size_t b = dopo; b < fine; ++b) {
+            ASSERT_EQ(pdf.pagine[b].testi.size(), 1u) << "pagina bianca " << b + 1;
+            EXPECT_TRUE(Piede(pdf.pagine[b].testi[0])) << "pagina bianca " << b + 1;
+        }
     }
 
     // The contents from the first odd page after the cover: an entry per card, in order,
@@ -483,6 +485,49 @@ TEST_F(Libretto, IndiceDiPiuPagine)
     EXPECT_GE(voci[65].second, 100);
     for (size_t i = 1; i < pdf.pagine.size(); ++i)
         EXPECT_EQ(pdf.pagine[i].etichetta, std::to_string(i + 1));
+}
+
+// An introduction longer than the cover goes on over the next pages, numbered; the contents
+// still begin on an odd page and name the right pages.
+TEST_F(Libretto, IntroduzioneOltreLaCopertina)
+{
+    std::string testo;
+    for (int i = 1; i <= 120; ++i)
+        testo += "Paragrafo " + std::to_string(i) + " dell'introduzione.\n\n";
+    ScriviFile(dir / "lunga.txt", testo);
+    const Uscita u = Vd4({"pdf", "--libretto", "--introduzione", Q(dir / "lunga.txt"), "-o",
+                          Q(dir / "l.pdf"), Q(Carta("uno")), Q(Carta("due"))});
+    ASSERT_EQ(u.codice, 0) << u.err;
+    ControllatoDaQpdf(dir / "l.pdf");
+    const Pdf pdf = Leggi(dir / "l.pdf");
+    ASSERT_GT(pdf.pagine.size(), 4u);
+    EXPECT_TRUE(pdf.pagine[0].Contiene("Paragrafo 1 dell'introduzione."));
+    EXPECT_TRUE(pdf.pagine[0].Arredi().empty());
+    size_t ultimo = 0;
+    while (ultimo < pdf.pagine.size() &&
+           !pdf.pagine[ultimo].Contiene("Paragrafo 120 dell'introduzione."))
+        ++ultimo;
+    size_t indice = 0;
+    while (indice < pdf.pagine.size() && !pdf.pagine[indice].Contiene("Indice"))
+        ++indice;
+    EXPECT_GE(ultimo, 2u);
+    EXPECT_LT(ultimo, indice);
+    EXPECT_EQ(indice % 2, 0u);
+    EXPECT_EQ(pdf.segnalibri.at(0), (std::pair<std::string, int>{"Indice", int(indice)}));
+    const std::vector<int> prime = PrimePagine(pdf);
+    const auto voci = VociIndice(pdf, prime.at(0));
+    ASSERT_EQ(voci.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(prime[k] % 2, 0);
+        EXPECT_EQ(voci[k].second, prime[k] + 1);
+    }
+    for (size_t i = 1; i < pdf.pagine.size(); ++i) {
+        std::vector<Testo> piede;
+        std::copy_if(pdf.pagine[i].testi.begin(), pdf.pagine[i].testi.end(),
+                     std::back_inserter(piede), Piede);
+        ASSERT_EQ(piede.size(), 1u) << "pagina " << i + 1;
+        EXPECT_EQ(piede[0].byte, std::to_string(i + 1));
+    }
 }
 
 // The same cards give the same booklet, byte for byte.

@@ -50,9 +50,15 @@ struct OpzioniPdf {
     std::vector<std::string> file;
     std::string uscita;
     bool avanzamento = false; // show progress on err (when it is a terminal)
+    // The catalogue booklet: a cover, the contents, each card from an odd page, numbered.
+    bool libretto = false;
+    std::string titolo;       // of the booklet, UTF-8; empty: "Catalogo delle schede"
+    std::string introduzione; // a plain-text UTF-8 file of paragraphs for the cover; empty: none
 };
 
-// The print-out of every valid card into one PDF. Needs a QGuiApplication.
+// The print-out of every valid card into one PDF, or the booklet of them. Needs a
+// QGuiApplication. The booklet's title and introduction are refused, before anything is
+// written, when they hold a character the print-out cannot draw.
 int ComandoPdf(const OpzioniPdf& opzioni, std::ostream& err);
 
 // The whole tool: argomenti without the program name. erroreSuTerminale tells whether

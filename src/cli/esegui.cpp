@@ -27,8 +27,9 @@ struct Comando {
     std::string nome;
     std::vector<std::string> file;
     std::optional<std::string> uscita;       // pdf, sito, xlsx -o
-    std::optional<std::string> titolo;       // sito --titolo
-    std::optional<std::string> introduzione; // sito --introduzione
+    std::optional<std::string> titolo;       // sito, pdf --libretto --titolo
+    std::optional<std::string> introduzione; // sito, pdf --libretto --introduzione
+    bool libretto = false;                   // pdf --libretto
     std::optional<std::string> cartella;     // make -d
     bool numera = false;                     // make -d --numera
     bool sovrascrivi = false;                // make -d --sovrascrivi
@@ -81,7 +82,9 @@ Comando Analizza(const std::vector<std::string>& argomenti)
             c.numera = true;
         } else if (c.nome == "make" && a == "--sovrascrivi") {
             c.sovrascrivi = true;
-        } else if (c.nome == "sito" &&
+        } else if (c.nome == "pdf" && a == "--libretto") {
+            c.libretto = true;
+        } else if ((c.nome == "sito" || c.nome == "pdf") &&
                    (a == "--titolo" || a.rfind("--titolo=", 0) == 0 || a == "--introduzione" ||
                     a.rfind("--introduzione=", 0) == 0)) {
             const bool titolo = a.rfind("--titolo", 0) == 0;
@@ -98,12 +101,13 @@ Comando Analizza(const std::vector<std::string>& argomenti)
                 throw ErroreUso{titolo ? "manca il titolo dopo " + a
                                        : "manca il nome del file dopo " + a};
             }
+            const std::string di = c.nome == "sito" ? "del sito" : "del libretto";
             if (valore->empty()) {
-                throw ErroreUso{titolo ? "il titolo del sito è vuoto"
+                throw ErroreUso{titolo ? "il titolo " + di + " è vuoto"
                                        : "il nome del file dell'introduzione è vuoto"};
             }
             if (titolo && Utf8Sostituito(*valore) != *valore) {
-                throw ErroreUso{"il titolo del sito non è testo UTF-8"};
+                throw ErroreUso{"il titolo " + di + " non è testo UTF-8"};
             }
         } else if ((c.nome == "pdf" || c.nome == "sito" || c.nome == "xlsx") &&
                    (a == "-o" || a == "--output" || a.rfind("--output=", 0) == 0)) {
@@ -142,6 +146,9 @@ Comando Analizza(const std::vector<std::string>& argomenti)
         }
     } else if (c.file.empty()) {
         throw ErroreUso{"nessun file indicato"};
+    }
+    if (c.nome == "pdf" && !c.libretto && (c.titolo || c.introduzione)) {
+        throw ErroreUso{"--titolo e --introduzione vanno con pdf --libretto"};
     }
     if (c.nome == "pdf" && !c.uscita) {
         throw ErroreUso{"manca il file PDF da scrivere (-o USCITA.pdf)"};
@@ -195,6 +202,7 @@ std::string TestoAiuto()
            "  pdf FILE... -o USCITA.pdf la stampa di ogni scheda valida in un solo PDF (A4,\n"
            "                            600 dpi), ognuna dalla sua prima pagina, con un\n"
            "                            segnalibro per scheda (titolo e scuola)\n"
+
            "  sito FILE... -o CARTELLA  un sito statico del catalogo (index.html con ricerca e\n"
            "                            filtri, una pagina per scheda), senza rete; una\n"
            "                            cartella esistente viene sostituita solo se è vuota o\n"
@@ -205,10 +213,14 @@ std::string TestoAiuto()
            "Opzioni:\n"
            "  -o, --output USCITA       (pdf, xlsx) il file da scrivere; (sito) la cartella\n"
            "  -d, --cartella CARTELLA   (make) la cartella delle schede da scrivere\n"
-           "  --titolo TESTO            (sito) il titolo del sito, al posto di \"Catalogo\n"
-           "                            delle schede\"\n"
-           "  --introduzione FILE       (sito) un testo UTF-8 a paragrafi (separati da righe\n"
-           "                            vuote) mostrato sotto il titolo dell'indice\n"
+           "  --libretto                (pdf) il catalogo da stampare fronte e retro: una\n"
+           "                            copertina, l'indice, ogni scheda da una pagina\n"
+           "                            dispari, il numero di pagina in fondo a ogni pagina\n"
+           "  --titolo TESTO            (sito, pdf --libretto) il titolo del sito o del\n"
+           "                            libretto, al posto di \"Catalogo delle schede\"\n"
+           "  --introduzione FILE       (sito, pdf --libretto) un testo UTF-8 a paragrafi\n"
+           "                            (separati da righe vuote) mostrato sotto il titolo\n"
+           "                            dell'indice o in copertina\n"
            "  --numera                  (make -d) nomi sempre numerati, \"file\" ignorato\n"
            "  --sovrascrivi             (make -d) sostituisce le schede già esistenti\n"
            "  --raw                     (csv) le celle così come sono, senza l'apostrofo\n"
@@ -298,6 +310,9 @@ int EseguiSenzaGuardia(const std::vector<std::string>& argomenti, std::istream& 
         o.file = c.file;
         o.uscita = *c.uscita;
         o.avanzamento = erroreSuTerminale && c.file.size() > 1;
+        o.libretto = c.libretto;
+        o.titolo = c.titolo.value_or(std::string());
+        o.introduzione = c.introduzione.value_or(std::string());
         esito = ComandoPdf(o, err);
     }
     if (!out.flush()) {

@@ -4,6 +4,7 @@
 
 #include "avanzamento.h"
 #include "comandi.h"
+#include "introduzione.h"
 #include "lettura.h"
 #include "sito_html.h"
 
@@ -888,30 +889,6 @@ mode_t ModoCartella()
 
 } // namespace
 
-namespace
-{
-
-// The organiser's introduction: a regular file (a FIFO would hang the run), at most 64 KB of
-// UTF-8 text. Read before anything is touched.
-std::optional<std::vector<std::string>> LeggiIntroduzione(const std::string& percorso,
-                                                          std::ostream& err)
-{
-    std::string testo;
-    try {
-        testo = LeggiFileIntero(percorso, 64 * 1024);
-    } catch (const ErroreIO& e) {
-        err << "vd4 sito: " << percorso << ": " << e.what() << '\n';
-        return std::nullopt;
-    }
-    auto paragrafi = ParagrafiIntroduzione(testo);
-    if (!paragrafi) {
-        err << "vd4 sito: " << percorso << ": l'introduzione non è testo UTF-8\n";
-    }
-    return paragrafi;
-}
-
-} // namespace
-
 int ComandoSito(const OpzioniSito& o, std::ostream& err)
 {
     std::string uscita = o.uscita;
@@ -942,7 +919,7 @@ int ComandoSito(const OpzioniSito& o, std::ostream& err)
     PresentazioneSito presentazione;
     presentazione.titolo = o.titolo;
     if (!o.introduzione.empty()) {
-        auto paragrafi = LeggiIntroduzione(o.introduzione, err);
+        auto paragrafi = LeggiIntroduzione(o.introduzione, "vd4 sito", err);
         if (!paragrafi) {
             return EsitoErrore;
         }

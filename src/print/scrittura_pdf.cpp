@@ -859,6 +859,8 @@ void ScritturaPdf::Concludi(const std::string& titolo, const std::vector<Segnali
     }
     if (info != 0)
         u += "/ViewerPreferences<</DisplayDocTitle true>>";
+    if (numeri_)
+        u += "/PageLabels<</Nums[0<</S/D>>]>>";
     u += ">>\nendobj\n";
 
     posizioni_[1] = consegnati_ + u.size();

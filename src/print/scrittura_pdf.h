@@ -95,6 +95,9 @@ public:
     void NuovoElemento(ParteTesto parte);
     void Arredo(bool si) { arredo_ = si; }
 
+    // The pages labelled 1, 2, 3… for a viewer, as a booklet numbers them in its footers.
+    void NumeriDiPagina() { numeri_ = true; }
+
     // Windows-1252 bytes, written as they are, with the left end of their baseline at (x, y):
     // points from the bottom-left corner of the page. font: an index NuovoFont gave.
     void Testo(int font, double x, double y, std::string_view byte);
@@ -157,6 +160,7 @@ private:
     bool nuovo_ = true;                  // the next text begins an element
     ParteTesto parteNuova_ = ParteTesto::Paragrafo;
     bool arredo_ = false;
+    bool numeri_ = false;
     int marcatiPagina_ = 0; // marked texts on the current page
     std::string contenuto_; // of the current page
     std::string compresso_;

@@ -42,6 +42,7 @@ public:
     void TextOut(int x, int y, const std::string& testo) override;
     void NuovaParte(ParteTesto p) override { pdf_.NuovoElemento(p); }
     void Arredo(bool si) override { pdf_.Arredo(si); }
+    void NumeriDiPagina() { pdf_.NumeriDiPagina(); }
     int TextWidth(const std::string& testo) override { return misure_.TextWidth(testo); }
     int TextHeight(const std::string& testo) override { return misure_.TextHeight(testo); }
 

@@ -89,7 +89,9 @@ class SessioneWayland(s.Sessione):
         }
         self._log_sway = open(os.path.join(self.cartella, "sway.log"), "wb")
         # A group of its own: XWayland and what sway starts go with it.
-        self.sway = self._avvia(come_utente(["sway", "-c", configurazione]),
+        # VENDRISA_SWAY_DEBUG=1: sway's debug log, to see what it did last when it dies.
+        debug = ["-d"] if os.environ.get("VENDRISA_SWAY_DEBUG") else []
+        self.sway = self._avvia(come_utente(["sway", *debug, "-c", configurazione]),
                                 env=ambiente, stdout=self._log_sway, stderr=self._log_sway,
                                 start_new_session=True)
 
@@ -174,7 +176,7 @@ class SessioneWayland(s.Sessione):
             # sway died under the cases: what it said last tells why.
             try:
                 with open(os.path.join(self.cartella, "sway.log"), "rb") as f:
-                    coda = f.read().decode("utf-8", "replace").splitlines()[-25:]
+                    coda = f.read().decode("utf-8", "replace").splitlines()[-60:]
             except OSError:
                 coda = []
             sys.stderr.write("sway ended with code %d during the cases; its log ends:\n%s\n" %

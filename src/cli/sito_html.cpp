@@ -526,8 +526,10 @@ std::string PaginaIndice(const std::vector<SchedaSito>& schede,
     r.reserve(512 + schede.size() * 400);
     const std::string titoloSito = TitoloDelSito(presentazione);
     Intestazione(r, titoloSito, "", true, presentazione);
-    r += "<body class=\"pagina-indice\">\n<a class=\"salta\" href=\"#elenco\">Vai all'elenco delle "
-         "schede</a>\n<header>\n<h1>";
+    // The skip link lands on the count, on show whatever the search finds: the table is
+    // hidden when nothing is found.
+    r += "<body class=\"pagina-indice\">\n<a class=\"salta\" href=\"#conteggio\">Vai all'elenco "
+         "delle schede</a>\n<header>\n<h1>";
     r += titoloSito;
     r += "</h1>\n";
     for (const std::string& p : presentazione.introduzione) {

@@ -174,6 +174,9 @@ def prova_nel_browser(b, sito, schede):
     verifica(righe_visibili(b) == [] and
              b.valuta("document.getElementById('nessuna').hidden") is False,
              "nessun risultato: %r" % righe_visibili(b))
+    verifica(b.valuta("document.querySelector(document.querySelector('.salta').hash)"
+                      ".getClientRects().length") > 0,
+             "senza risultati il collegamento per saltare porta a un elemento nascosto")
     # Hostile text is searched as text.
     b.valuta("document.getElementById('testo').select()")
     b.scrivi("<script>")
@@ -201,6 +204,13 @@ def prova_nel_browser(b, sito, schede):
     b.vai(indirizzo)
     verifica(righe_visibili(b) == ["Giornalino di classe in rete"],
              "l'indirizzo salvato non dà la stessa vista: %r" % righe_visibili(b))
+    # The skip link jumps to the list and leaves the search as it is.
+    b.valuta("document.querySelector('.salta').focus()")
+    b.tasto("Enter", testo="\r", codice_virtuale=13)
+    b.valuta("new Promise(r => setTimeout(r, 50))")
+    verifica(b.valuta("document.getElementById('testo').value") == "citta" and
+             righe_visibili(b) == ["Giornalino di classe in rete"],
+             "il collegamento per saltare perde la ricerca: %r" % righe_visibili(b))
     b.valuta("document.getElementById('testo').select()")
     for _ in range(len("citta")):
         b.tasto("Backspace", codice_virtuale=8)
@@ -306,25 +316,38 @@ def prova_su_un_telefono(b, sito):
     b.comando("Emulation.setDeviceMetricsOverride",
               {"width": 360, "height": 780, "deviceScaleFactor": 2, "mobile": True})
     b.vai("file://" + os.path.join(sito, "index.html"))
-    larghezza = b.valuta("[document.documentElement.scrollWidth, window.innerWidth]")
+    # The width to fit is the layout viewport's, the html element's clientWidth: a phone zooms
+    # out to show a wider page whole, and innerWidth grows with it.
+    larghezza = b.valuta("[document.documentElement.scrollWidth, "
+                         "document.documentElement.clientWidth]")
     verifica(larghezza[0] <= larghezza[1],
              "l'indice scorre di lato sul telefono: %r" % larghezza)
+    fuori = b.valuta("""(f => Array.from(f.querySelectorAll('input, select, button'))
+        .filter(c => c.getBoundingClientRect().right > f.getBoundingClientRect().right)
+        .map(c => c.id))(document.getElementById('ricerca'))""")
+    verifica(fuori == [], "sul telefono controlli fuori dal modulo: %r" % fuori)
     spostamento = b.valuta(
         "new Promise(r => { let s = 0; new PerformanceObserver(l => { for (const e of "
         "l.getEntries()) if (!e.hadRecentInput) s += e.value; }).observe({type: 'layout-shift', "
         "buffered: true}); setTimeout(() => r(s), 500); })")
     verifica(spostamento <= 0.1,
              "l'indice si sposta mentre si carica sul telefono: %.3f" % spostamento)
-    b.vai(b.valuta("document.querySelector('#elenco a').href"))
-    larghezza = b.valuta("[document.documentElement.scrollWidth, window.innerWidth]")
-    verifica(larghezza[0] <= larghezza[1],
-             "la scheda scorre di lato sul telefono: %r" % larghezza)
-    dd = b.valuta("Array.from(document.querySelectorAll('dd')).map(d => "
-                  "[d.previousElementSibling.textContent, d.getBoundingClientRect().width, "
-                  "d.getBoundingClientRect().top >= d.previousElementSibling"
-                  ".getBoundingClientRect().bottom])")
-    stretti = [d for d in dd if d[1] < 280 or not d[2]]
-    verifica(not stretti, "sul telefono valori stretti o accanto all'etichetta: %r" % stretti)
+    # Every card's page: the hostile ones have words as long as a line.
+    for href in b.valuta("Array.from(document.querySelectorAll('#elenco tbody a'))"
+                         ".map(a => a.href)"):
+        b.vai(href)
+        dove = b.valuta("location.pathname.split('/').pop()")
+        larghezza = b.valuta("[document.documentElement.scrollWidth, "
+                             "document.documentElement.clientWidth]")
+        verifica(larghezza[0] <= larghezza[1],
+                 "la scheda %s scorre di lato sul telefono: %r" % (dove, larghezza))
+        dd = b.valuta("Array.from(document.querySelectorAll('dd')).map(d => "
+                      "[d.previousElementSibling.textContent, d.getBoundingClientRect().width, "
+                      "d.getBoundingClientRect().top >= d.previousElementSibling"
+                      ".getBoundingClientRect().bottom])")
+        stretti = [d for d in dd if d[1] < 280 or not d[2]]
+        verifica(not stretti, "sul telefono, %s: valori stretti o accanto all'etichetta: %r" %
+                 (dove, stretti))
     b.comando("Emulation.clearDeviceMetricsOverride", {})
 
 

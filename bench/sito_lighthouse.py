@@ -9,7 +9,9 @@ that fails.
 Lighthouse comes from the npm registry at the versions and hashes of bench/lighthouse/
 package-lock.json, installed into BUILD_DIR/bench/lighthouse, install scripts not run.
 
-Usage: bench/sito_lighthouse.py [BUILD_DIR] [N]   (default: build, 300)
+Usage: bench/sito_lighthouse.py [BUILD_DIR] [N] [--senza-gzip] [OPTION...]
+(default: build, 300). --senza-gzip serves the files as they are; the other options go to
+Lighthouse (--throttling-method=devtools: a link slowed for real rather than simulated).
 """
 
 import functools
@@ -57,13 +59,15 @@ def installa_lighthouse(build):
 class ConGzip(http.server.SimpleHTTPRequestHandler):
     """Static files, text compressed when the browser asks for it."""
 
+    gzip = True
+
     def log_message(self, *argomenti):
         pass
 
     def send_head(self):
         percorso = self.translate_path(self.path)
         testo = percorso.endswith((".html", ".css", ".js", ".svg"))
-        if (not testo or "gzip" not in self.headers.get("Accept-Encoding", "")
+        if (not self.gzip or not testo or "gzip" not in self.headers.get("Accept-Encoding", "")
                 or not os.path.isfile(percorso)):
             return super().send_head()
         with open(percorso, "rb") as f:
@@ -76,7 +80,7 @@ class ConGzip(http.server.SimpleHTTPRequestHandler):
         return io.BytesIO(dati)
 
 
-def lighthouse(cli, chromium, url, uscita):
+def lighthouse(cli, chromium, url, uscita, opzioni):
     bandiere = ["--headless=new", "--disable-gpu", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update",
                 "--disable-sync"]
@@ -84,7 +88,7 @@ def lighthouse(cli, chromium, url, uscita):
         bandiere.append("--no-sandbox")
     r = subprocess.run(["node", cli, url, "--quiet", "--output=json", "--output-path=" + uscita,
                         "--only-categories=performance,accessibility",
-                        "--chrome-path=" + chromium, "--chrome-flags=" + " ".join(bandiere)],
+                        "--chrome-path=" + chromium, "--chrome-flags=" + " ".join(bandiere)] + opzioni,
                        timeout=300)
     if r.returncode != 0:
         sys.exit("Lighthouse non è riuscito su " + url)
@@ -93,8 +97,11 @@ def lighthouse(cli, chromium, url, uscita):
 
 
 def main():
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(RADICE, "build"))
-    n = int(sys.argv[2]) if len(sys.argv) > 2 else 300
+    posizionali = [a for a in sys.argv[1:] if not a.startswith("--")]
+    opzioni = [a for a in sys.argv[1:] if a.startswith("--") and a != "--senza-gzip"]
+    ConGzip.gzip = "--senza-gzip" not in sys.argv[1:]
+    build = os.path.abspath(posizionali[0] if posizionali else os.path.join(RADICE, "build"))
+    n = int(posizionali[1]) if len(posizionali) > 1 else 300
     chromium = shutil.which("chromium") or shutil.which("chromium-browser")
     if not chromium or not shutil.which("node") or not shutil.which("npm"):
         sys.exit("servono chromium, node e npm")
@@ -123,12 +130,13 @@ def main():
         try:
             for nome, pagina in (("indice", "index.html"), ("scheda", "schede/00001.html")):
                 esito = lighthouse(cli, chromium, base + pagina,
-                                   os.path.join(tmp, nome + ".json"))
+                                   os.path.join(tmp, nome + ".json"), opzioni)
                 punti = {k: v["score"] for k, v in esito["categories"].items()}
                 a = esito["audits"]
-                print("%s di %d schede, Lighthouse %s mobile: prestazioni %d, accessibilità %d" %
-                      (nome, n, esito["lighthouseVersion"], round(punti["performance"] * 100),
-                       round(punti["accessibility"] * 100)))
+                print("%s di %d schede, Lighthouse %s mobile%s: prestazioni %d, accessibilità %d"
+                      % (nome, n, esito["lighthouseVersion"],
+                         "" if ConGzip.gzip else ", senza gzip",
+                         round(punti["performance"] * 100), round(punti["accessibility"] * 100)))
                 print("  " + ", ".join("%s %s" % (m, a[m].get("displayValue", "?"))
                                        for m in METRICHE))
                 for rif in esito["categories"]["accessibility"]["auditRefs"]:

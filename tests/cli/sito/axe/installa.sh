@@ -9,6 +9,7 @@ set -u
 sorgente=$1
 destinazione=$2
 mkdir -p "$destinazione" || exit 1
+destinazione=$(cd "$destinazione" && pwd) || exit 1
 fatto=$destinazione/installato.json
 if [ -f "$destinazione/node_modules/axe-core/axe.min.js" ] &&
     cmp -s "$sorgente/package-lock.json" "$fatto"; then

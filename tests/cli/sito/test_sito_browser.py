@@ -102,6 +102,29 @@ def righe_visibili(b):
         .map(r => r.cells[0].textContent)""")
 
 
+# Words cut across two lines although they would fit on one: each word of the text of the
+# elements chosen, as a range, is on more than one line while narrower than its element.
+# Words with a hyphen or a slash may go on the next line after it.
+PAROLE_SPEZZATE = """(sel => { const r = [];
+  for (const e of document.querySelectorAll(sel)) {
+    const riga = e.clientWidth;
+    const testi = document.createTreeWalker(e, NodeFilter.SHOW_TEXT);
+    for (let t = testi.nextNode(); t; t = testi.nextNode()) {
+      for (const m of t.data.matchAll(/[^\\s]+/g)) {
+        if (/[-\\/]/.test(m[0])) continue;
+        const w = document.createRange();
+        w.setStart(t, m.index);
+        w.setEnd(t, m.index + m[0].length);
+        const pezzi = Array.from(w.getClientRects()).filter(q => q.width > 0);
+        const tops = new Set(pezzi.map(q => Math.round(q.top)));
+        const larga = pezzi.reduce((a, q) => a + q.width, 0);
+        if (tops.size > 1 && larga <= riga) r.push(m[0]);
+      }
+    }
+  }
+  return r; })(%s)"""
+
+
 def conteggio(b):
     return b.valuta("document.getElementById('conteggio').textContent")
 
@@ -322,6 +345,8 @@ def prova_su_un_telefono(b, sito):
                          "document.documentElement.clientWidth]")
     verifica(larghezza[0] <= larghezza[1],
              "l'indice scorre di lato sul telefono: %r" % larghezza)
+    spezzate = b.valuta(PAROLE_SPEZZATE % json_str("#elenco td, h1, header p"))
+    verifica(spezzate == [], "sul telefono, indice: parole spezzate: %r" % spezzate)
     fuori = b.valuta("""(f => Array.from(f.querySelectorAll('input, select, button'))
         .filter(c => c.getBoundingClientRect().right > f.getBoundingClientRect().right)
         .map(c => c.id))(document.getElementById('ricerca'))""")
@@ -345,6 +370,8 @@ def prova_su_un_telefono(b, sito):
                       "[d.previousElementSibling.textContent, d.getBoundingClientRect().width, "
                       "d.getBoundingClientRect().top >= d.previousElementSibling"
                       ".getBoundingClientRect().bottom])")
+        spezzate = b.valuta(PAROLE_SPEZZATE % json_str("h1, h2, dt, dd, li, .memo p"))
+        verifica(spezzate == [], "sul telefono, %s: parole spezzate: %r" % (dove, spezzate))
         stretti = [d for d in dd if d[1] < 280 or not d[2]]
         verifica(not stretti, "sul telefono, %s: valori stretti o accanto all'etichetta: %r" %
                  (dove, stretti))

@@ -590,8 +590,9 @@ std::string PaginaIndice(const std::vector<SchedaSito>& schede,
     r += "</tbody>\n</table>\n<button type=\"button\" id=\"altre\" hidden>Mostra altre "
          "schede</button>\n<p id=\"nessuna\" hidden>Nessuna scheda corrisponde alla "
          "ricerca.</p>\n</main>\n<footer>\n<p>Catalogo scritto da vd4 sito.</p>\n</footer>\n"
-         // Deferred: the list is drawn before the search's data, which grows with the
-         // catalogue, has come; the two still run in this order.
+         // Deferred: the parser does not wait for the search's data, which grows with the
+         // catalogue, and nothing counts it as holding up the first drawing of the list;
+         // the two still run in this order.
          "<script src=\"dati.js\" defer></script>\n<script src=\"ricerca.js\" defer></script>\n"
          "</body>\n</html>\n";
     return r;

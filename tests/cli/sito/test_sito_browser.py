@@ -8,6 +8,7 @@ Screenshots of the index and of a card page are left in ARTEFATTI.
 """
 
 import base64
+import contextlib
 import functools
 import http.server
 import json
@@ -86,6 +87,7 @@ def main():
             prova_nel_browser(browser, sito, schede)
             prova_pagine_dell_elenco(browser, sito_lungo)
             prova_su_un_telefono(browser, sito)
+            prova_su_una_rete_lenta(browser, sito)
             prova_da_un_server(browser, sito)
         finally:
             browser.chiudi()
@@ -378,6 +380,58 @@ def prova_su_un_telefono(b, sito):
     b.comando("Emulation.clearDeviceMetricsOverride", {})
 
 
+def prova_su_una_rete_lenta(b, sito):
+    """The index on a phone over a slow link: the list is drawn before the search's scripts
+    have come, and what they change then moves the page by no more than 0.1."""
+    with servito(sito) as base:
+        b.comando("Emulation.setDeviceMetricsOverride",
+                  {"width": 360, "height": 780, "deviceScaleFactor": 2, "mobile": True})
+        b.comando("Network.enable")
+        b.comando("Network.emulateNetworkConditions",
+                  {"offline": False, "latency": 100, "downloadThroughput": 12000,
+                   "uploadThroughput": 12000})
+        # Set before the page's own scripts: the shifts, and when the search takes over.
+        osservatore = b.comando("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            window.__spostamenti = 0;
+            new PerformanceObserver(l => { for (const e of l.getEntries())
+                if (!e.hadRecentInput) window.__spostamenti += e.value; })
+                .observe({type: 'layout-shift', buffered: true});
+            new MutationObserver((m, o) => {
+                if (!document.documentElement.classList.contains('con-script') &&
+                    document.getElementById('conteggio')) {
+                    window.__ricerca = performance.now();
+                    o.disconnect();
+                }
+            }).observe(document, {attributes: true, attributeFilter: ['class'],
+                                  subtree: true});"""})
+        try:
+            b.vai("about:blank")
+            b.vai(base + "index.html")
+            esito = b.valuta("""new Promise(r => { const fine = performance.now() + 20000;
+                (function attendi() {
+                    if (window.__ricerca === undefined && performance.now() < fine)
+                        return setTimeout(attendi, 50);
+                    setTimeout(() => r([window.__ricerca, window.__spostamenti,
+                        performance.getEntriesByName('first-contentful-paint')
+                            .map(e => e.startTime)[0]]), 300);
+                })(); })""")
+        finally:
+            b.comando("Page.removeScriptToEvaluateOnNewDocument", osservatore)
+            b.comando("Network.emulateNetworkConditions",
+                      {"offline": False, "latency": 0, "downloadThroughput": -1,
+                       "uploadThroughput": -1})
+            b.comando("Network.disable")
+            b.comando("Emulation.clearDeviceMetricsOverride", {})
+        ricerca, spostamento, primo_disegno = esito
+        verifica(ricerca is not None, "sulla rete lenta la ricerca non è partita entro 20 s")
+        verifica(primo_disegno is not None and ricerca is not None and primo_disegno < ricerca,
+                 "sulla rete lenta l'elenco non si vede prima degli script della ricerca "
+                 "(primo disegno %r, ricerca %r ms)" % (primo_disegno, ricerca))
+        verifica(spostamento <= 0.1,
+                 "sulla rete lenta l'indice si sposta quando arriva la ricerca: %.3f" %
+                 spostamento)
+
+
 def prova_pagine_dell_elenco(b, sito):
     b.vai("file://" + os.path.join(sito, "index.html"))
     elencate = ["Scheda %03d" % i for i in range(1, 121)]
@@ -403,8 +457,9 @@ def prova_pagine_dell_elenco(b, sito):
     verifica(conteggio(b) == "Schede trovate: 11 su 120", "conteggio: " + conteggio(b))
 
 
-def prova_da_un_server(b, sito):
-    # The same site from a web server on this machine: the same search works.
+@contextlib.contextmanager
+def servito(sito):
+    """The site from a web server on this machine; yields its address."""
     class Silenzioso(http.server.SimpleHTTPRequestHandler):
         def log_message(self, *argomenti):
             pass
@@ -414,15 +469,21 @@ def prova_da_un_server(b, sito):
     filo = threading.Thread(target=server.serve_forever, daemon=True)
     filo.start()
     try:
-        b.vai("http://127.0.0.1:%d/index.html" % server.server_address[1])
+        yield "http://127.0.0.1:%d/" % server.server_address[1]
+    finally:
+        server.shutdown()
+        server.server_close()
+
+
+def prova_da_un_server(b, sito):
+    # The same site from a web server on this machine: the same search works.
+    with servito(sito) as base:
+        b.vai(base + "index.html")
         b.valuta("document.getElementById('testo').focus()")
         b.scrivi("citta")
         verifica(righe_visibili(b) == ["Giornalino di classe in rete"],
                  "da un server: %r" % righe_visibili(b))
         nessun_attacco(b, "indice")
-    finally:
-        server.shutdown()
-        server.server_close()
 
 
 def json_str(s):

@@ -92,8 +92,11 @@ def viste(b, sito):
         apri(filtrato())()
 
     def altre():
-        b.vai(indice)
+        apri(indice)()
         b.valuta("document.getElementById('altre').click()")
+        righe = b.valuta("document.querySelectorAll('#elenco tbody tr').length")
+        if righe <= 25:
+            errori.append("Mostra altre non ha aggiunto schede: %d righe" % righe)
 
     def scheda_da_ricerca():
         apri(filtrato())()

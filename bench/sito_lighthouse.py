@@ -47,6 +47,8 @@ def installa_lighthouse(build):
         shutil.copy(os.path.join(sorgente, nome), dest)
     with tempfile.TemporaryDirectory() as casa:
         ambiente = dict(os.environ, HOME=casa, npm_config_cache=os.path.join(dest, "cache"))
+        for v in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"):
+            ambiente[v] = os.path.join(casa, v.lower())
         r = subprocess.run(["npm", "ci", "--ignore-scripts", "--no-audit", "--no-fund"],
                            cwd=dest, env=ambiente, timeout=600)
     if r.returncode != 0:

@@ -26,7 +26,8 @@ cp "$sorgente/package.json" "$sorgente/package-lock.json" "$destinazione/" || ex
 casa=$(mktemp -d) || exit 1
 trap 'rm -rf "$casa"' EXIT
 registro=$destinazione/npm.log
-if (cd "$destinazione" && HOME=$casa npm_config_cache="$destinazione/cache" \
+if (cd "$destinazione" && HOME=$casa XDG_CONFIG_HOME=$casa/config XDG_CACHE_HOME=$casa/cache \
+    XDG_DATA_HOME=$casa/data XDG_STATE_HOME=$casa/state npm_config_cache="$destinazione/cache" \
     npm ci --ignore-scripts --no-audit --no-fund --fetch-retries=1 --fetch-timeout=30000) \
     >"$registro" 2>&1; then
     cp "$sorgente/package-lock.json" "$fatto"

@@ -22,7 +22,7 @@ PACCHETTI_PROVE=(
     xvfb xauth poppler-utils libqpdf-dev qpdf mupdf-tools
     desktop-file-utils appstream dpkg-dev man-db file shared-mime-info libxml2-utils
     lintian xdg-utils libfile-mimeinfo-perl time acl attr
-    tidy chromium python3
+    tidy chromium python3 nodejs npm
     openbox xdotool xclip x11-xserver-utils dbus-x11 dbus-daemon at-spi2-core python3-pyatspi python3-xlib
     icewm qt6ct qt6-gtk-platformtheme sway wtype grim wl-clipboard xwayland qt6-wayland
     cups-daemon cups-client cups-filters
@@ -49,6 +49,11 @@ fi
 
 mancanti=()
 for p in "${PACCHETTI[@]}"; do
+    # A Node.js from elsewhere (NodeSource's package is also named nodejs) brings its own npm,
+    # with which Debian's npm conflicts.
+    if [ "$p" = npm ] && command -v npm >/dev/null; then
+        continue
+    fi
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
         mancanti+=("$p")
     fi

@@ -526,8 +526,10 @@ std::string PaginaIndice(const std::vector<SchedaSito>& schede,
     r.reserve(512 + schede.size() * 400);
     const std::string titoloSito = TitoloDelSito(presentazione);
     Intestazione(r, titoloSito, "", true, presentazione);
-    r += "<body class=\"pagina-indice\">\n<a class=\"salta\" href=\"#elenco\">Vai all'elenco delle "
-         "schede</a>\n<header>\n<h1>";
+    // The skip link lands on the count, on show whatever the search finds: the table is
+    // hidden when nothing is found.
+    r += "<body class=\"pagina-indice\">\n<a class=\"salta\" href=\"#conteggio\">Vai all'elenco "
+         "delle schede</a>\n<header>\n<h1>";
     r += titoloSito;
     r += "</h1>\n";
     for (const std::string& p : presentazione.introduzione) {
@@ -588,7 +590,10 @@ std::string PaginaIndice(const std::vector<SchedaSito>& schede,
     r += "</tbody>\n</table>\n<button type=\"button\" id=\"altre\" hidden>Mostra altre "
          "schede</button>\n<p id=\"nessuna\" hidden>Nessuna scheda corrisponde alla "
          "ricerca.</p>\n</main>\n<footer>\n<p>Catalogo scritto da vd4 sito.</p>\n</footer>\n"
-         "<script src=\"dati.js\"></script>\n<script src=\"ricerca.js\"></script>\n"
+         // Deferred: the parser does not wait for the search's data, which grows with the
+         // catalogue, and nothing counts it as holding up the first drawing of the list;
+         // the two still run in this order.
+         "<script src=\"dati.js\" defer></script>\n<script src=\"ricerca.js\" defer></script>\n"
          "</body>\n</html>\n";
     return r;
 }

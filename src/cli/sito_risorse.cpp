@@ -20,7 +20,9 @@ std::string_view FoglioStile()
 * { box-sizing: border-box; }
 html { font-family: Arial, "Liberation Sans", Helvetica, sans-serif; color: var(--testo);
        background: var(--sfondo); line-height: 1.45; }
-body { margin: 0 auto; max-width: 72rem; padding: 0 1rem 2rem; }
+/* A word longer than its line is cut rather than pushing the page wider: a title, a name, an
+   address written without blanks. */
+body { margin: 0 auto; max-width: 72rem; padding: 0 1rem 2rem; overflow-wrap: break-word; }
 a { color: var(--collegamento); }
 a:focus-visible, input:focus-visible, select:focus-visible, button:focus-visible {
     outline: 3px solid var(--fuoco); outline-offset: 2px; }
@@ -46,6 +48,9 @@ label { font-weight: bold; font-size: .95rem; }
 input, select, button { font: inherit; padding: .3rem .4rem; border: 1px solid #767676;
                         border-radius: 3px; background: var(--sfondo); color: var(--testo); }
 button { cursor: pointer; }
+/* A long value among the options does not widen the list past the form. */
+.campo { max-width: 100%; }
+select { max-width: 100%; }
 #conteggio { font-weight: bold; margin: .6rem 0; }
 table { border-collapse: collapse; width: 100%; }
 caption { text-align: left; font-weight: bold; padding: .3rem 0; }
@@ -70,7 +75,15 @@ header nav { margin: .8rem 0 0; }
     dl { grid-template-columns: minmax(0, 1fr); gap: 0; }
     dt { margin-top: .6rem; }
     .campo.cerca { flex-basis: 100%; }
-    th, td { padding: .3rem .3rem; }
+    /* Four columns do not fit: each card of the list is a block, its title first and then
+       its school, place and disciplines, each the whole width. The column headings stay
+       for screen readers. */
+    #elenco tr, #elenco td { display: block; }
+    #elenco thead { position: absolute; width: 1px; height: 1px; overflow: hidden;
+                    clip-path: inset(50%); white-space: nowrap; }
+    #elenco tr { padding: .4rem 0; border-bottom: 1px solid var(--bordo); }
+    #elenco td { border: 0; padding: .1rem .3rem; }
+    #elenco td:first-child { font-weight: bold; }
 }
 ol.discipline { margin: 0; padding-left: 1.6rem; }
 @media print {
@@ -336,6 +349,12 @@ std::string_view ScriptRicerca()
         }
     });
     window.addEventListener("hashchange", function () {
+        // A fragment that names a place on the page, as the skip link's does, is a jump
+        // within the page: the search stays as it is.
+        var posto = location.hash.replace(/^#/, "");
+        if (posto !== "" && document.getElementById(posto)) {
+            return;
+        }
         statoDaIndirizzo();
         aggiorna();
     });

@@ -8,6 +8,7 @@ Screenshots of the index and of a card page are left in ARTEFATTI.
 """
 
 import base64
+import contextlib
 import functools
 import http.server
 import json
@@ -86,6 +87,7 @@ def main():
             prova_nel_browser(browser, sito, schede)
             prova_pagine_dell_elenco(browser, sito_lungo)
             prova_su_un_telefono(browser, sito)
+            prova_su_una_rete_lenta(browser, sito)
             prova_da_un_server(browser, sito)
         finally:
             browser.chiudi()
@@ -100,6 +102,29 @@ def righe_visibili(b):
     return b.valuta("""Array.from(document.querySelectorAll('#elenco tbody tr'))
         .filter(r => !r.hidden && r.offsetParent !== null)
         .map(r => r.cells[0].textContent)""")
+
+
+# Words cut across two lines although they would fit on one: each word of the text of the
+# elements chosen, as a range, is on more than one line while narrower than its element.
+# Words with a hyphen or a slash may go on the next line after it.
+PAROLE_SPEZZATE = """(sel => { const r = [];
+  for (const e of document.querySelectorAll(sel)) {
+    const riga = e.clientWidth;
+    const testi = document.createTreeWalker(e, NodeFilter.SHOW_TEXT);
+    for (let t = testi.nextNode(); t; t = testi.nextNode()) {
+      for (const m of t.data.matchAll(/[^\\s]+/g)) {
+        if (/[-\\/]/.test(m[0])) continue;
+        const w = document.createRange();
+        w.setStart(t, m.index);
+        w.setEnd(t, m.index + m[0].length);
+        const pezzi = Array.from(w.getClientRects()).filter(q => q.width > 0);
+        const tops = new Set(pezzi.map(q => Math.round(q.top)));
+        const larga = pezzi.reduce((a, q) => a + q.width, 0);
+        if (tops.size > 1 && larga <= riga) r.push(m[0]);
+      }
+    }
+  }
+  return r; })(%s)"""
 
 
 def conteggio(b):
@@ -174,6 +199,9 @@ def prova_nel_browser(b, sito, schede):
     verifica(righe_visibili(b) == [] and
              b.valuta("document.getElementById('nessuna').hidden") is False,
              "nessun risultato: %r" % righe_visibili(b))
+    verifica(b.valuta("document.querySelector(document.querySelector('.salta').hash)"
+                      ".getClientRects().length") > 0,
+             "senza risultati il collegamento per saltare porta a un elemento nascosto")
     # Hostile text is searched as text.
     b.valuta("document.getElementById('testo').select()")
     b.scrivi("<script>")
@@ -201,6 +229,13 @@ def prova_nel_browser(b, sito, schede):
     b.vai(indirizzo)
     verifica(righe_visibili(b) == ["Giornalino di classe in rete"],
              "l'indirizzo salvato non dà la stessa vista: %r" % righe_visibili(b))
+    # The skip link jumps to the list and leaves the search as it is.
+    b.valuta("document.querySelector('.salta').focus()")
+    b.tasto("Enter", testo="\r", codice_virtuale=13)
+    b.valuta("new Promise(r => setTimeout(r, 50))")
+    verifica(b.valuta("document.getElementById('testo').value") == "citta" and
+             righe_visibili(b) == ["Giornalino di classe in rete"],
+             "il collegamento per saltare perde la ricerca: %r" % righe_visibili(b))
     b.valuta("document.getElementById('testo').select()")
     for _ in range(len("citta")):
         b.tasto("Backspace", codice_virtuale=8)
@@ -306,26 +341,95 @@ def prova_su_un_telefono(b, sito):
     b.comando("Emulation.setDeviceMetricsOverride",
               {"width": 360, "height": 780, "deviceScaleFactor": 2, "mobile": True})
     b.vai("file://" + os.path.join(sito, "index.html"))
-    larghezza = b.valuta("[document.documentElement.scrollWidth, window.innerWidth]")
+    # The width to fit is the layout viewport's, the html element's clientWidth: a phone zooms
+    # out to show a wider page whole, and innerWidth grows with it.
+    larghezza = b.valuta("[document.documentElement.scrollWidth, "
+                         "document.documentElement.clientWidth]")
     verifica(larghezza[0] <= larghezza[1],
              "l'indice scorre di lato sul telefono: %r" % larghezza)
+    spezzate = b.valuta(PAROLE_SPEZZATE % json_str("#elenco td, h1, header p"))
+    verifica(spezzate == [], "sul telefono, indice: parole spezzate: %r" % spezzate)
+    fuori = b.valuta("""(f => Array.from(f.querySelectorAll('input, select, button'))
+        .filter(c => c.getBoundingClientRect().right > f.getBoundingClientRect().right)
+        .map(c => c.id))(document.getElementById('ricerca'))""")
+    verifica(fuori == [], "sul telefono controlli fuori dal modulo: %r" % fuori)
     spostamento = b.valuta(
         "new Promise(r => { let s = 0; new PerformanceObserver(l => { for (const e of "
         "l.getEntries()) if (!e.hadRecentInput) s += e.value; }).observe({type: 'layout-shift', "
         "buffered: true}); setTimeout(() => r(s), 500); })")
     verifica(spostamento <= 0.1,
              "l'indice si sposta mentre si carica sul telefono: %.3f" % spostamento)
-    b.vai(b.valuta("document.querySelector('#elenco a').href"))
-    larghezza = b.valuta("[document.documentElement.scrollWidth, window.innerWidth]")
-    verifica(larghezza[0] <= larghezza[1],
-             "la scheda scorre di lato sul telefono: %r" % larghezza)
-    dd = b.valuta("Array.from(document.querySelectorAll('dd')).map(d => "
-                  "[d.previousElementSibling.textContent, d.getBoundingClientRect().width, "
-                  "d.getBoundingClientRect().top >= d.previousElementSibling"
-                  ".getBoundingClientRect().bottom])")
-    stretti = [d for d in dd if d[1] < 280 or not d[2]]
-    verifica(not stretti, "sul telefono valori stretti o accanto all'etichetta: %r" % stretti)
+    # Every card's page: the hostile ones have words as long as a line.
+    for href in b.valuta("Array.from(document.querySelectorAll('#elenco tbody a'))"
+                         ".map(a => a.href)"):
+        b.vai(href)
+        dove = b.valuta("location.pathname.split('/').pop()")
+        larghezza = b.valuta("[document.documentElement.scrollWidth, "
+                             "document.documentElement.clientWidth]")
+        verifica(larghezza[0] <= larghezza[1],
+                 "la scheda %s scorre di lato sul telefono: %r" % (dove, larghezza))
+        dd = b.valuta("Array.from(document.querySelectorAll('dd')).map(d => "
+                      "[d.previousElementSibling.textContent, d.getBoundingClientRect().width, "
+                      "d.getBoundingClientRect().top >= d.previousElementSibling"
+                      ".getBoundingClientRect().bottom])")
+        spezzate = b.valuta(PAROLE_SPEZZATE % json_str("h1, h2, dt, dd, li, .memo p"))
+        verifica(spezzate == [], "sul telefono, %s: parole spezzate: %r" % (dove, spezzate))
+        stretti = [d for d in dd if d[1] < 280 or not d[2]]
+        verifica(not stretti, "sul telefono, %s: valori stretti o accanto all'etichetta: %r" %
+                 (dove, stretti))
     b.comando("Emulation.clearDeviceMetricsOverride", {})
+
+
+def prova_su_una_rete_lenta(b, sito):
+    """The index on a phone over a slow link: the list is drawn before the search's scripts
+    have come, and what they change then moves the page by no more than 0.1."""
+    with servito(sito) as base:
+        b.comando("Emulation.setDeviceMetricsOverride",
+                  {"width": 360, "height": 780, "deviceScaleFactor": 2, "mobile": True})
+        b.comando("Network.enable")
+        b.comando("Network.emulateNetworkConditions",
+                  {"offline": False, "latency": 100, "downloadThroughput": 12000,
+                   "uploadThroughput": 12000})
+        # Set before the page's own scripts: the shifts, and when the search takes over.
+        osservatore = b.comando("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            window.__spostamenti = 0;
+            new PerformanceObserver(l => { for (const e of l.getEntries())
+                if (!e.hadRecentInput) window.__spostamenti += e.value; })
+                .observe({type: 'layout-shift', buffered: true});
+            new MutationObserver((m, o) => {
+                if (!document.documentElement.classList.contains('con-script') &&
+                    document.getElementById('conteggio')) {
+                    window.__ricerca = performance.now();
+                    o.disconnect();
+                }
+            }).observe(document, {attributes: true, attributeFilter: ['class'],
+                                  subtree: true});"""})
+        try:
+            b.vai("about:blank")
+            b.vai(base + "index.html")
+            esito = b.valuta("""new Promise(r => { const fine = performance.now() + 20000;
+                (function attendi() {
+                    if (window.__ricerca === undefined && performance.now() < fine)
+                        return setTimeout(attendi, 50);
+                    setTimeout(() => r([window.__ricerca, window.__spostamenti,
+                        performance.getEntriesByName('first-contentful-paint')
+                            .map(e => e.startTime)[0]]), 300);
+                })(); })""")
+        finally:
+            b.comando("Page.removeScriptToEvaluateOnNewDocument", osservatore)
+            b.comando("Network.emulateNetworkConditions",
+                      {"offline": False, "latency": 0, "downloadThroughput": -1,
+                       "uploadThroughput": -1})
+            b.comando("Network.disable")
+            b.comando("Emulation.clearDeviceMetricsOverride", {})
+        ricerca, spostamento, primo_disegno = esito
+        verifica(ricerca is not None, "sulla rete lenta la ricerca non è partita entro 20 s")
+        verifica(primo_disegno is not None and ricerca is not None and primo_disegno < ricerca,
+                 "sulla rete lenta l'elenco non si vede prima degli script della ricerca "
+                 "(primo disegno %r, ricerca %r ms)" % (primo_disegno, ricerca))
+        verifica(spostamento <= 0.1,
+                 "sulla rete lenta l'indice si sposta quando arriva la ricerca: %.3f" %
+                 spostamento)
 
 
 def prova_pagine_dell_elenco(b, sito):
@@ -353,8 +457,9 @@ def prova_pagine_dell_elenco(b, sito):
     verifica(conteggio(b) == "Schede trovate: 11 su 120", "conteggio: " + conteggio(b))
 
 
-def prova_da_un_server(b, sito):
-    # The same site from a web server on this machine: the same search works.
+@contextlib.contextmanager
+def servito(sito):
+    """The site from a web server on this machine; yields its address."""
     class Silenzioso(http.server.SimpleHTTPRequestHandler):
         def log_message(self, *argomenti):
             pass
@@ -364,15 +469,21 @@ def prova_da_un_server(b, sito):
     filo = threading.Thread(target=server.serve_forever, daemon=True)
     filo.start()
     try:
-        b.vai("http://127.0.0.1:%d/index.html" % server.server_address[1])
+        yield "http://127.0.0.1:%d/" % server.server_address[1]
+    finally:
+        server.shutdown()
+        server.server_close()
+
+
+def prova_da_un_server(b, sito):
+    # The same site from a web server on this machine: the same search works.
+    with servito(sito) as base:
+        b.vai(base + "index.html")
         b.valuta("document.getElementById('testo').focus()")
         b.scrivi("citta")
         verifica(righe_visibili(b) == ["Giornalino di classe in rete"],
                  "da un server: %r" % righe_visibili(b))
         nessun_attacco(b, "indice")
-    finally:
-        server.shutdown()
-        server.server_close()
 
 
 def json_str(s):

@@ -119,7 +119,7 @@ esegui "$d" env MANCANO=1 ./scripts/prepara.sh
 for p in qt6-base-dev clang libclang-rt-dev clang-format libgtest-dev acl attr xvfb; do
     grep -q "install .* $p\( \|$\)" "$d/apt.log" || errore "prepara.sh non installa $p: $(cat "$d/apt.log")"
 done
-if grep -E -- '-[0-9]+(-dev)?( |$)' "$d/apt.log" | grep -qE '(clang|clang-format|libclang-rt)-[0-9]'; then
+if grep -E -- '-[0-9]+(-dev)?( |$)' "$d/apt.log" | grep -E '(clang|clang-format|libclang-rt)-[0-9]' >/dev/null; then
     errore "prepara.sh chiede una versione fissa, che un'altra release non ha: $(cat "$d/apt.log")"
 fi
 

@@ -45,7 +45,8 @@ opzioni=$(sed -n '/^Opzioni:/,/^$/p' <<<"$aiuto" | grep -oE '(^|[ ,])--?[a-z][a-
 sintassi=$(sezione "$manuale_vd4" SINTASSI)
 for c in $comandi; do
     grep -qE "^ +vd4 $c( |$)" <<<"$sintassi" || { echo "vd4(1): SINTASSI non ha $c"; fallito=1; }
-    sezione "$manuale_vd4" COMANDI | grep -qE "^ {7}$c( |$)" ||
+    # A here-string, not a pipe: under pipefail, grep -q leaving early would fail the writer.
+    grep -qE "^ {7}$c( |$)" <<<"$(sezione "$manuale_vd4" COMANDI)" ||
         { echo "vd4(1): COMANDI non descrive $c"; fallito=1; }
 done
 opzioni_man=$(sezione "$manuale_vd4" OPZIONI)

@@ -170,15 +170,17 @@ class SessioneWayland(s.Sessione):
             except OSError:
                 pass
         sway = getattr(self, "sway", None)
-        morto = sway is not None and sway.poll() is not None
-        super().chiudi()
-        if morto:
-            # sway died under the cases: what it said last tells why.
+        coda = None
+        if sway is not None and sway.poll() is not None:
+            # sway died under the cases: what it said last tells why (read before the session's
+            # folder goes).
             try:
                 with open(os.path.join(self.cartella, "sway.log"), "rb") as f:
                     coda = f.read().decode("utf-8", "replace").splitlines()[-60:]
             except OSError:
                 coda = []
+        super().chiudi()
+        if coda is not None:
             sys.stderr.write("sway ended with code %d during the cases; its log ends:\n%s\n" %
                              (sway.returncode, "\n".join("    | " + r for r in coda)))
         if sway:

@@ -12,7 +12,8 @@
 # build/debianN/radice, so each starts from a system that has only debootstrap's packages;
 # the packages apt downloads are kept in build/debianN/archivi, so later runs do not download
 # them again. The committed state of the repository (HEAD, not the work tree) is cloned into
-# the system, /proc, /sys and /dev are bind-mounted, the command runs there as root, and
+# the system, /proc, /sys and /dev are bind-mounted (with a /dev/shm of its own), the command
+# runs there as root, and
 # everything is unmounted when it ends, however it ends. The mirror is the one this machine's
 # apt uses (VENDRISA_MIRROR sets another).
 set -euo pipefail
@@ -129,6 +130,12 @@ monta /proc "$radice/proc"
 monta /sys "$radice/sys" ro
 monta /dev "$radice/dev"
 [ -d /dev/pts ] && monta /dev/pts "$radice/dev/pts"
+# /dev/shm is a file system of its own on a real system, which a bind of /dev does not carry:
+# without it, shm_open fails for everyone but root (sway's wlroots then crashes on the first
+# keyboard). A private one, as a booted system has.
+mkdir -p "$radice/dev/shm"
+mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$radice/dev/shm"
+montati+=("$radice/dev/shm")
 monta "$archivi" "$radice/var/cache/apt/archives"
 
 comando=$(printf '%q ' "$@")

@@ -13,8 +13,8 @@
 # the packages apt downloads are kept in build/debianN/archivi, so later runs do not download
 # them again. The committed state of the repository (HEAD, not the work tree) is cloned into
 # the system, /proc, /sys and /dev are bind-mounted (with a /dev/shm of its own), the command
-# runs there as root, and everything is unmounted when it ends, however it ends. The mirror is the one this machine's
-# apt uses (VENDRISA_MIRROR sets another).
+# runs there as root, and everything is unmounted when it ends, however it ends. The mirror
+# is the one this machine's apt uses (VENDRISA_MIRROR sets another).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -30,6 +30,10 @@ using namespace vendrisa;
 namespace
 {
 
+// The check runs in the background: under a sanitizer on a loaded machine it can take far
+// longer than QTRY's five seconds. A deadline, not a speed target.
+constexpr int AttesaControllo = 30000;
+
 // The words the layout of the memo's document shows underlined as misspelt.
 QStringList Sottolineate(const TMemo& memo)
 {
@@ -269,7 +273,8 @@ void TestOrtografia::codificaDelDizionario()
     // The card's own bytes, Windows-1252.
     memo.impostaRighe({"perch\xe9 citt\xe0 attivit\xe0 Schule", "perche alunno"});
     // A filled memo is checked from the event loop.
-    QTRY_COMPARE(Sottolineate(memo), (QStringList{"Schule", "perche"}));
+    QTRY_COMPARE_WITH_TIMEOUT(Sottolineate(memo), (QStringList{"Schule", "perche"}),
+                              AttesaControllo);
     QVERIFY(o.suggerimenti(QStringLiteral("perche")).contains(QStringLiteral("perché")));
     QVERIFY(o.suggerimenti(QStringLiteral("citta")).contains(QStringLiteral("città")));
 }
@@ -297,7 +302,8 @@ void TestOrtografia::sottolineatura()
     } else {
         memo.impostaRighe({ACp1252(testo).value()});
     }
-    QTRY_COMPARE(Sottolineate(memo), (QStringList{"sculoa", "esperienzza"}));
+    QTRY_COMPARE_WITH_TIMEOUT(Sottolineate(memo), (QStringList{"sculoa", "esperienzza"}),
+                              AttesaControllo);
     // The format itself: a red wavy line and nothing else.
     const QTextCharFormat f = EvidenziatoreOrtografia::FormatoErrore();
     QCOMPARE(f.underlineStyle(), QTextCharFormat::WaveUnderline);
@@ -413,8 +419,9 @@ void TestOrtografia::ignora()
     QVERIFY(QTest::qWaitForWindowExposed(&primo));
     primo.impostaRighe({"la sculoa e la Vendrisa"});
     secondo.impostaRighe({"una sculoa"});
-    QTRY_COMPARE(Sottolineate(primo), (QStringList{"sculoa", "Vendrisa"}));
-    QTRY_COMPARE(Sottolineate(secondo), QStringList{"sculoa"});
+    QTRY_COMPARE_WITH_TIMEOUT(Sottolineate(primo), (QStringList{"sculoa", "Vendrisa"}),
+                              AttesaControllo);
+    QTRY_COMPARE_WITH_TIMEOUT(Sottolineate(secondo), QStringList{"sculoa"}, AttesaControllo);
     QSignalSpy cambiato(&primo, &TMemo::cambiato);
     QSignalSpy cambiatoSecondo(&secondo, &TMemo::cambiato);
     const int annullabili = primo.document()->availableUndoSteps();
@@ -425,8 +432,8 @@ void TestOrtografia::ignora()
     QCOMPARE(ignora.size(), 1);
     ignora.first()->trigger();
     // Gone in every memo, the text and its history untouched.
-    QTRY_COMPARE(Sottolineate(primo), QStringList{"Vendrisa"});
-    QTRY_COMPARE(Sottolineate(secondo), QStringList());
+    QTRY_COMPARE_WITH_TIMEOUT(Sottolineate(primo), QStringList{"Vendrisa"}, AttesaControllo);
+    QTRY_COMPARE_WITH_TIMEOUT(Sottolineate(secondo), QStringList(), AttesaControllo);
     QCOMPARE(cambiato.count(), 0);
     QCOMPARE(cambiatoSecondo.count(), 0);
     QVERIFY(!primo.document()->isModified());
@@ -450,7 +457,8 @@ void TestOrtografia::aggiungiAlDizionario()
     memo.show();
     QVERIFY(QTest::qWaitForWindowExposed(&memo));
     memo.impostaRighe({"la LIM e Arduino nell'aula di Ostravena; l'Ostravena"});
-    QTRY_VERIFY(Sottolineate(memo).contains(QStringLiteral("Ostravena")));
+    QTRY_VERIFY_WITH_TIMEOUT(Sottolineate(memo).contains(QStringLiteral("Ostravena")),
+                             AttesaControllo);
     QSignalSpy cambiato(&memo, &TMemo::cambiato);
 
     for (const QString& parola : {QStringLiteral("Ostravena"), QStringLiteral("LIM")}) {
@@ -662,7 +670,9 @@ void TestOrtografia::aperturaNonModifica()
         QCOMPARE(Sottolineate(memo), QStringList());
         QTRY_VERIFY_WITH_TIMEOUT(caricata.count() > 0, 60000);
     }
-    QTRY_COMPARE(Sottolineate(memo), (QStringList{"sculoa", "un'esperienzza", "grupo", "Perchè"}));
+    QTRY_COMPARE_WITH_TIMEOUT(Sottolineate(memo),
+                              (QStringList{"sculoa", "un'esperienzza", "grupo", "Perchè"}),
+                              AttesaControllo);
     QCoreApplication::processEvents();
 
     QCOMPARE(cambiato.count(), 0);
@@ -679,7 +689,7 @@ void TestOrtografia::aperturaNonModifica()
     QCOMPARE(Sottolineate(memo), QStringList());
     EvidenziatoreOrtografia::di(&memo)->impostaOrtografia(o.get());
     // The first slice is timed: on a busy machine the rest comes from the event loop.
-    QTRY_COMPARE(Sottolineate(memo).size(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(Sottolineate(memo).size(), 4, AttesaControllo);
     QCOMPARE(cambiato.count(), 0);
     QCOMPARE(annullabile.count(), 0);
     QCOMPARE(memo.document()->availableUndoSteps(), annullabili);
@@ -771,7 +781,7 @@ void TestOrtografia::nuovoRiempimentoInterrompe()
     // Another card: only its words, checked from its start.
     memo.impostaRighe({"una sculoa", "e l'esperienzza"});
     QCOMPARE(Sottolineate(memo), QStringList());
-    QTRY_VERIFY(!evidenziatore->inControllo());
+    QTRY_VERIFY_WITH_TIMEOUT(!evidenziatore->inControllo(), AttesaControllo);
     QCOMPARE(Sottolineate(memo), (QStringList{"sculoa", "esperienzza"}));
     QVERIFY(!memo.document()->isModified());
     // A new card while the long one is being checked: nothing left to check.

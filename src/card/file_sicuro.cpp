@@ -666,21 +666,27 @@ bool preparaSostituto(Temporaneo& t, const std::string& destinazione, const Stat
 }
 
 // The rename itself; the folder is flushed after it unless the caller does it for many.
-void rinominaSostituto(Temporaneo& t, const std::string& destinazione, bool sostituisci,
+// False, with nothing done, when the old file may be written but not replaced (on Windows,
+// while another program holds it open sharing it for writing).
+bool rinominaSostituto(Temporaneo& t, const std::string& destinazione, bool sostituisci,
                        bool sincronizza)
 {
     OperazioniFile& op = t.op;
     if (const int e = senzaInterruzioni([&] {
             return sostituisci ? op.rinomina(t.percorso, destinazione)
                                : op.rinominaSeLibero(t.percorso, destinazione);
-        }))
+        })) {
+        if (sostituisci && e == ErrnoSoloSulPosto)
+            return false;
         lancia(e);
+    }
     t.percorso.clear();
     // Make the rename itself durable. The new content is already in place, so a failure here
     // is not reported: the save has happened.
     if (sincronizza)
         sincronizzaCartella(op, t.cartella);
     t.blocco.chiudi();
+    return true;
 }
 
 const std::string kMarcaSalvataggio = ".vendrisa-";
@@ -743,15 +749,14 @@ std::string rileggiTemporaneo(OperazioniFile& op, const std::string& percorso, s
 }
 
 // Gives the written temporary the target's name; where an attribute of the old file cannot be
-// given to it (known only once written), the old file is written in place with its bytes
-// instead. True when renamed.
+// given to it, or the old file cannot be replaced but may be written (both known only once
+// written), the old file is written in place with its bytes instead. True when renamed.
 bool metteAlPosto(OperazioniFile& op, Temporaneo& t, const Bersaglio& b, bool soloSeLibero,
                   bool sincronizza)
 {
-    if (preparaSostituto(t, b.destinazione, b.esiste ? &b.st : nullptr, sincronizza)) {
-        rinominaSostituto(t, b.destinazione, !soloSeLibero, sincronizza);
+    if (preparaSostituto(t, b.destinazione, b.esiste ? &b.st : nullptr, sincronizza) &&
+        rinominaSostituto(t, b.destinazione, !soloSeLibero, sincronizza))
         return true;
-    }
     const std::string dati = rileggiTemporaneo(op, t.percorso, t.scritti);
     t.abbandona();
     salvaSulPosto(op, b.destinazione, dati);

@@ -14,8 +14,10 @@
 // - A descriptor made by duplica() shares its handle, and with it the lock, as dup() does.
 // - Renames go through MoveFileExW with MOVEFILE_WRITE_THROUGH, which returns once the
 //   rename is on disk: a folder needs no flush of its own, and sincronizza() on a folder
-//   does nothing. Where a reader holds the old file open (with FILE_SHARE_DELETE) and the
-//   plain rename is refused, the POSIX-semantics rename of Windows 10 replaces it.
+//   does nothing. Where another program holds the old file open and the plain rename is
+//   refused, the POSIX-semantics rename of Windows 10 replaces it if that program shares it
+//   for deletion; failing that, a file it shares for writing is written in place by the
+//   layer (with its copy in the cache), and one it does not is refused as in use.
 // - sincronizzaFileSystem() flushes every file this program has written on that volume and
 //   not flushed yet: flushing a whole volume takes an administrator.
 // - No extended attributes (as on a file system without them) and no owners.
@@ -665,16 +667,16 @@ int OperazioniWindows::chiudi(int fd)
 namespace
 {
 
-// Why a rename was refused with "access denied": the target held open by a program that
-// does not let others delete it is a sharing violation, and says so.
+// Why the replacement of an existing file was refused. Held open by another program that
+// lets others write it: it can be written in place (ErrnoSoloSulPosto). Held open without
+// that: a sharing violation. Otherwise: access denied.
 int perche(const std::wstring& a)
 {
-    const HANDLE h = ::CreateFileW(a.c_str(), DELETE, kCondivisione, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                   nullptr);
+    const HANDLE h = ::CreateFileW(a.c_str(), GENERIC_WRITE, kCondivisione, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
         ::CloseHandle(h);
-        return EACCES;
+        return ErrnoSoloSulPosto;
     }
     return ::GetLastError() == ERROR_SHARING_VIOLATION ? ErrnoFileInUso : EACCES;
 }

@@ -37,6 +37,10 @@ inline size_t LunghezzaRadice(const std::string& p)
 // meanwhile: none on POSIX systems, where an open file never stops another's work.
 constexpr int ErrnoFileInUso = -1;
 
+// The errno value of a rename refused because the old file, which may still be written, may
+// not be replaced: none on POSIX systems.
+constexpr int ErrnoSoloSulPosto = -1;
+
 } // namespace vendrisa
 
 #else
@@ -162,6 +166,11 @@ inline size_t LunghezzaRadice(const std::string& p)
 // A sharing violation: another program holds the file open without letting others write,
 // rename or delete it. ETXTBSY, which Windows itself never gives.
 constexpr int ErrnoFileInUso = ETXTBSY;
+
+// A rename refused because another program holds the old file open, sharing it for writing
+// but not for replacing (Wine, Windows before 10): the save writes it in place instead. EBUSY,
+// which only the rename of the Windows operations gives, and only for this.
+constexpr int ErrnoSoloSulPosto = EBUSY;
 
 } // namespace vendrisa
 

@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -108,8 +109,9 @@ TEST(FileWindows, NomiNonAsciiLunghiEConBarreRovesciate)
     std::string lunga = c.percorso();
     for (int i = 0; lunga.size() < 300; ++i) {
         lunga += "/cartella-piuttosto-lunga-" + std::to_string(i);
-        ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + Largo(lunga)).c_str(), nullptr) ||
-                    ::GetLastError() == ERROR_ALREADY_EXISTS);
+        std::wstring w = L"\\\\?\\" + Largo(lunga);
+        std::replace(w.begin(), w.end(), L'/', L'\\');
+        ASSERT_TRUE(::CreateDirectoryW(w.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
     }
     // Not every path below is a valid \\?\ path as written: they go through the layer alone.
     std::string rovescia = c / "rovescia.vd4";
@@ -175,23 +177,24 @@ TEST(FileWindows, UnaSchedaDiSolaLetturaERifiutataEResta)
     ::SetFileAttributesW(Largo(c / "s.vd4").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-// Another program holds the card open. Sharing for reading, writing and deletion lets the
-// save replace it (that program keeps the old file); anything less refuses the save with the
-// Italian message and leaves the card as it was.
+// Another program holds the card open. Sharing it for writing lets the save through: the
+// card is replaced where that program also shares it for deletion and the system allows it
+// (Windows 10), else written in place with its copy in the cache. Sharing it for reading
+// alone, or not at all, refuses the save with the Italian message; the card stays as it was.
 TEST(FileWindows, UnaSchedaApertaDaUnAltroProgramma)
 {
     const std::string inUso = "File access denied: il file \xC3\xA8 aperto in un altro programma";
+    constexpr DWORD tutto = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     const struct {
         const char* caso;
         DWORD accesso, condivisione;
         bool salva;
     } casi[] = {
-        {"condivisa del tutto", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-         true},
-        {"in scrittura, condivisa del tutto", GENERIC_READ | GENERIC_WRITE,
-         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true},
+        {"in lettura, condivisa del tutto", GENERIC_READ, tutto, true},
+        {"in scrittura, condivisa del tutto", GENERIC_READ | GENERIC_WRITE, tutto, true},
+        {"condivisa senza cancellazione", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+        {"condivisa solo in lettura", GENERIC_READ, FILE_SHARE_READ, false},
         {"senza condivisione", GENERIC_READ, 0, false},
-        {"condivisa senza cancellazione", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, false},
     };
     for (const auto& k : casi) {
         SCOPED_TRACE(k.caso);
@@ -204,11 +207,6 @@ TEST(FileWindows, UnaSchedaApertaDaUnAltroProgramma)
             if (k.salva) {
                 EXPECT_NO_THROW(SalvaFileSicuro(c / "s.vd4", kNuova));
                 EXPECT_EQ(LeggiFileIntero(c / "s.vd4"), kNuova);
-                // The other program still reads what it opened.
-                char buf[64] = {};
-                DWORD letti = 0;
-                ASSERT_TRUE(::ReadFile(altro.h(), buf, sizeof buf, &letti, nullptr));
-                EXPECT_EQ(std::string(buf, letti), kVecchia);
             } else {
                 try {
                     SalvaFileSicuro(c / "s.vd4", kNuova);
@@ -220,7 +218,11 @@ TEST(FileWindows, UnaSchedaApertaDaUnAltroProgramma)
             }
         }
         EXPECT_EQ(LeggiFile(c / "s.vd4"), k.salva ? kNuova : kVecchia);
-        SoloQuesti(c, {"s.vd4"});
+        // No temporary beside the card, no copy left in the cache.
+        std::set<std::string> voci = c.voci();
+        if (voci.erase("cache"))
+            EXPECT_TRUE(test::VociDi(c / "cache/vendrisa").empty());
+        EXPECT_EQ(voci, std::set<std::string>{"s.vd4"});
     }
 }
 

@@ -115,6 +115,16 @@ int percorsoWin(const std::string& percorso, std::wstring& w)
     if (n == 0 || n >= pieno.size())
         return EILSEQ;
     pieno.resize(n);
+    // No file system of Windows takes a name of more than 255 UTF-16 units; said here, so
+    // that every one of them (and Wine) answers the same.
+    size_t inizio = 0;
+    for (size_t i = 0; i <= pieno.size(); ++i) {
+        if (i == pieno.size() || pieno[i] == L'\\') {
+            if (i - inizio > 255)
+                return ENAMETOOLONG;
+            inizio = i + 1;
+        }
+    }
     // Devices ("\\.\NUL") and short paths stay as they are.
     if (pieno.size() < MAX_PATH - 12 || pieno.compare(0, 4, L"\\\\.\\") == 0) {
         w = std::move(pieno);

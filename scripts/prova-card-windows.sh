@@ -1,6 +1,6 @@
 #!/bin/sh
 # Cross-builds the card layer and its tests for Windows and runs them under Wine.
-#   scripts/prova_card_windows.sh [build folder]   (build-win-card unless given)
+#   scripts/prova-card-windows.sh [build folder]   (build-win-card unless given)
 # Needs g++-mingw-w64-x86-64, wine64 and GoogleTest's sources in /usr/src/googletest.
 set -eu
 radice=$(cd "$(dirname "$0")/.." && pwd)

@@ -11,6 +11,8 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <memory>
 #include <set>
@@ -43,6 +45,11 @@ std::wstring largo(const std::string& s)
 bool collega(const std::string& esistente, const std::string& nuovo)
 {
     return ::CreateHardLinkW(largo(nuovo).c_str(), largo(esistente).c_str(), nullptr) != 0;
+}
+
+bool esiste(const std::string& p)
+{
+    return ::GetFileAttributesW(largo(p).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // What a leaked descriptor would leave: a handle.
@@ -242,6 +249,239 @@ TEST_F(Salvataggio, InPlaceSaveKilledHalfWayIsRestoredNextTime)
         EXPECT_EQ(LeggiScheda(scheda_).avviso, "");
     }
     soloFileAttesi({"scheda.vd4", "altro.vd4"});
+}
+
+TEST_F(Salvataggio, CopyOfAnotherFileIsNotRestored)
+{
+    const std::string altro = cartella_ / "altro.vd4";
+    ASSERT_TRUE(collega(scheda_, altro));
+    {
+        MorteAMeta op(scheda_);
+        SostituzioneOperazioni sostituzione(op);
+        EXPECT_THROW(ScriviScheda(scheda_, schedaNuova()), MorteAMeta::Morto);
+    }
+    ASSERT_EQ(copieInCache().size(), 1u);
+    const std::string nuovoNome = cartella_ / "spostata.vd4";
+    ASSERT_TRUE(::MoveFileExW(largo(altro).c_str(), largo(nuovoNome).c_str(), 0));
+    ASSERT_TRUE(::DeleteFileW(largo(scheda_).c_str()));
+    test::ScriviFile(scheda_, "un altro file");
+    const std::string strappata = test::LeggiFile(nuovoNome);
+    EXPECT_EQ(LeggiScheda(nuovoNome).avviso, "");
+    EXPECT_EQ(test::LeggiFile(nuovoNome), strappata);
+    EXPECT_EQ(test::LeggiFile(scheda_), "un altro file");
+}
+
+TEST_F(Salvataggio, WritingByPieces)
+{
+    {
+        ScritturaSicura w(scheda_);
+        w.Scrivi("prima ");
+        w.Scrivi("");
+        w.Scrivi("seconda");
+        EXPECT_EQ(test::LeggiFile(scheda_), vecchia_) << "changed before Conferma";
+        EXPECT_EQ(w.Conferma(), "");
+        EXPECT_THROW(w.Scrivi("x"), std::logic_error);
+    }
+    EXPECT_EQ(test::LeggiFile(scheda_), "prima seconda");
+    soloFileAttesi();
+    {
+        ScritturaSicura w(scheda_);
+        w.Scrivi("abbandonata");
+    }
+    EXPECT_EQ(test::LeggiFile(scheda_), "prima seconda");
+    soloFileAttesi();
+    // The in-place road (a second link) keeps the pieces in memory until Conferma.
+    const std::string altro = cartella_ / "altro.vd4";
+    ASSERT_TRUE(collega(scheda_, altro));
+    {
+        ScritturaSicura w(scheda_);
+        w.Scrivi("sul ");
+        w.Scrivi("posto");
+        EXPECT_EQ(test::LeggiFile(scheda_), "prima seconda");
+        w.Conferma();
+    }
+    EXPECT_EQ(test::LeggiFile(altro), "sul posto");
+    ::DeleteFileW(largo(altro).c_str());
+    // Read-only: refused.
+    ASSERT_TRUE(::SetFileAttributesW(largo(scheda_).c_str(), FILE_ATTRIBUTE_READONLY));
+    try {
+        ScritturaSicura w(scheda_);
+        ADD_FAILURE() << "a read-only target was accepted";
+    } catch (const ErroreIO& e) {
+        EXPECT_STREQ(e.what(), "File access denied");
+    }
+    ::SetFileAttributesW(largo(scheda_).c_str(), FILE_ATTRIBUTE_NORMAL);
+    soloFileAttesi();
+}
+
+// A batch: new names and a replaced one, each old or new whatever step fails, nothing of ours
+// left behind, and every failure said, by Aggiungi or by its outcome.
+TEST_F(Salvataggio, BatchAnomalyLoop)
+{
+    const std::string nuova = SerializzaScheda(schedaNuova());
+    const std::vector<std::string> nomi = {"uno.vd4", "scheda.vd4", "due.vd4"};
+    bool riuscito = false;
+    std::set<std::string> guaste;
+    for (int n = 1; n < 300 && !riuscito; ++n) {
+        test::ScriviFile(scheda_, vecchia_);
+        for (const char* v : {"uno.vd4", "due.vd4"})
+            ::DeleteFileW(largo(cartella_ / v).c_str());
+        OperazioniConGuasto op(n, EIO);
+        int fallite = 0;
+        try {
+            LottoDiScritture lotto(op, cartella_.percorso(), ".vendrisa-");
+            for (const std::string& nome : nomi) {
+                try {
+                    lotto.Aggiungi(nome, nuova, true);
+                } catch (const ErroreIO& e) {
+                    ++fallite;
+                    EXPECT_EQ(e.codice(), 29) << "N=" << n;
+                }
+            }
+            for (const std::exception_ptr& e : lotto.Conferma()) {
+                if (e)
+                    ++fallite;
+            }
+        } catch (const ErroreIO&) {
+            ++fallite; // the batch's own look at the folder
+        }
+        if (op.guastoAvvenuto())
+            guaste.insert(op.operazioneGuasta());
+        riuscito = !op.guastoAvvenuto();
+        // Failures once the content is in place (closing a descriptor, flushing the folder
+        // after the renames) are not the save's: only a file left unwritten must be said.
+        int nonScritte = 0;
+        for (const std::string& nome : nomi) {
+            const std::string p = cartella_ / nome;
+            if (!esiste(p)) {
+                EXPECT_NE(nome, "scheda.vd4") << "N=" << n;
+                ++nonScritte;
+                continue;
+            }
+            const std::string c = test::LeggiFile(p);
+            EXPECT_TRUE(c == nuova || (nome == "scheda.vd4" && c == vecchia_))
+                << "N=" << n << " " << op.operazioneGuasta() << ": " << nome << " torn";
+            nonScritte += c != nuova;
+        }
+        EXPECT_LE(nonScritte, fallite) << "N=" << n << " " << op.operazioneGuasta() << " not said";
+        for (const std::string& v : cartella_.voci())
+            EXPECT_TRUE(v == "uno.vd4" || v == "due.vd4" || v == "scheda.vd4")
+                << "N=" << n << " " << op.operazioneGuasta() << " left " << v;
+    }
+    ASSERT_TRUE(riuscito);
+    for (const std::string& nome : nomi)
+        EXPECT_EQ(test::LeggiFile(cartella_ / nome), nuova);
+    for (const char* passo :
+         {"apri", "scrivi", "sincronizzaFileSystem", "rinomina", "rinominaSeLibero", "blocca"})
+        EXPECT_TRUE(guaste.count(passo)) << passo << " never failed";
+}
+
+// The batch leaves the names of others alone: a name taken before Conferma is refused, and
+// only the unlocked temporaries with its mark go.
+TEST_F(Salvataggio, BatchKeepsWhatIsNotItsOwn)
+{
+    const std::string morto = cartella_ / ".x.vd4.vd4-make-Ab3xYz.tmp";
+    const std::string vivo = cartella_ / ".y.vd4.vd4-make-Vivo01.tmp";
+    const std::string altraMarca = cartella_ / ".z.vd4.vendrisa-Ab3xYz.tmp";
+    for (const auto& p : {morto, vivo, altraMarca})
+        test::ScriviFile(p, "mezza scheda");
+    OperazioniWindows altro;
+    int fd = -1;
+    ASSERT_EQ(altro.apri(vivo, O_RDONLY, 0, fd), 0);
+    ASSERT_EQ(altro.blocca(fd, true), 0);
+    {
+        LottoDiScritture lotto(cartella_.percorso(), ".vd4-make-");
+        EXPECT_TRUE(lotto.Aggiungi("nuova.vd4", "n", false));
+        EXPECT_TRUE(lotto.Aggiungi("presa.vd4", "mia?", false));
+        test::ScriviFile(cartella_ / "presa.vd4", "di un altro");
+        try {
+            lotto.Aggiungi("scheda.vd4", "x", false);
+            ADD_FAILURE() << "an existing name was taken without sostituisci";
+        } catch (const ErroreIO& e) {
+            EXPECT_EQ(e.codice(), ErroreIO::codiceDaErrno(EEXIST));
+        }
+        const auto esiti = lotto.Conferma();
+        ASSERT_EQ(esiti.size(), 2u);
+        EXPECT_FALSE(esiti[0]);
+        ASSERT_TRUE(esiti[1]);
+        try {
+            std::rethrow_exception(esiti[1]);
+        } catch (const ErroreIO& e) {
+            EXPECT_EQ(e.codice(), ErroreIO::codiceDaErrno(EEXIST));
+        }
+    }
+    altro.chiudi(fd);
+    EXPECT_EQ(test::LeggiFile(cartella_ / "presa.vd4"), "di un altro");
+    EXPECT_EQ(test::LeggiFile(cartella_ / "nuova.vd4"), "n");
+    EXPECT_EQ(test::LeggiFile(scheda_), vecchia_);
+    soloFileAttesi({"scheda.vd4", "nuova.vd4", "presa.vd4", ".y.vd4.vd4-make-Vivo01.tmp",
+                    ".z.vd4.vendrisa-Ab3xYz.tmp"});
+}
+
+// The readers refuse a file over LimiteFile, so the writer refuses a card that would make
+// one, before touching the disk.
+TEST_F(Salvataggio, CardOverTheLimitIsRefused)
+{
+    Scheda s = schedaNuova();
+    s.righe(Campo::MCommenti) = {std::string(LimiteFile - DimensioneScheda(s) + 1, 'x')};
+    ASSERT_EQ(DimensioneScheda(s), LimiteFile + 1 + 2);
+    try {
+        ScriviScheda(scheda_, s);
+        ADD_FAILURE() << "saved";
+    } catch (const ErroreIO& e) {
+        EXPECT_EQ(e.codice(), 0);
+        EXPECT_STREQ(e.what(), "La scheda \xC3\xA8 troppo grande: il file supererebbe il "
+                               "limite di 256 MB");
+    }
+    EXPECT_EQ(test::LeggiFile(scheda_), vecchia_);
+    soloFileAttesi();
+    EXPECT_EQ(LimiteFile, size_t{256} << 20);
+}
+
+// Operations that run out of memory half-way (a std::bad_alloc from inside the file layer).
+class SenzaMemoria : public OperazioniDiSistema
+{
+public:
+    explicit SenzaMemoria(std::string operazione) : operazione_(std::move(operazione)) {}
+    int leggi(int fd, char* buf, size_t n, size_t& letti) override
+    {
+        if (operazione_ == "leggi")
+            throw std::bad_alloc();
+        return OperazioniDiSistema::leggi(fd, buf, n, letti);
+    }
+    int scrivi(int fd, const char* buf, size_t n, size_t& scritti) override
+    {
+        if (operazione_ == "scrivi")
+            throw std::bad_alloc();
+        return OperazioniDiSistema::scrivi(fd, buf, n, scritti);
+    }
+
+private:
+    std::string operazione_;
+};
+
+// Running out of memory is an input/output error of code 12 (so vd4 exits with 2), with no
+// descriptor and no temporary file left behind.
+TEST_F(Salvataggio, OutOfMemoryIsAnError)
+{
+    const int descrittori = maniglieAperte();
+    for (const char* operazione : {"leggi", "scrivi"}) {
+        SenzaMemoria op(operazione);
+        SostituzioneOperazioni sostituzione(op);
+        try {
+            if (std::string(operazione) == "leggi")
+                LeggiScheda(scheda_);
+            else
+                ScriviScheda(scheda_, schedaNuova());
+            ADD_FAILURE() << operazione;
+        } catch (const ErroreIO& e) {
+            EXPECT_EQ(e.codice(), ENOMEM) << operazione;
+            EXPECT_STREQ(e.what(), "I/O error 12: impossibile allocare memoria");
+        }
+        EXPECT_EQ(test::LeggiFile(scheda_), vecchia_);
+        soloFileAttesi();
+    }
+    EXPECT_EQ(maniglieAperte(), descrittori);
 }
 
 TEST(LetturaFile, InputOutputFailures)

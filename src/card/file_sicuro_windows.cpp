@@ -104,7 +104,10 @@ int percorsoWin(const std::string& percorso, std::wstring& w)
     if (!daUtf8(percorso, relativo))
         return EILSEQ;
     if (relativo.compare(0, 4, L"\\\\?\\") == 0) {
-        w = relativo;
+        // Taken as it is by the system, which then wants backslashes alone: the layer joins
+        // names to it with "/".
+        std::replace(relativo.begin(), relativo.end(), L'/', L'\\');
+        w = std::move(relativo);
         return 0;
     }
     DWORD n = ::GetFullPathNameW(relativo.c_str(), 0, nullptr, nullptr);

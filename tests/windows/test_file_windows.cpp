@@ -414,5 +414,31 @@ TEST(FileWindows, RinominaSeLiberoNonSostituisce)
     SoloQuesti(c, {"b"});
 }
 
+
+// Saving through a symbolic link replaces the file it names and keeps the link.
+TEST(FileWindows, AttraversoUnCollegamentoSimbolico)
+{
+    CartellaTemporanea c;
+    CacheTemporanea cache(c.percorso());
+    ScriviFile(c / "vera.vd4", kVecchia);
+    std::wstring destinazione = Largo(c / "vera.vd4");
+    std::replace(destinazione.begin(), destinazione.end(), L'/', L'\\');
+    if (!::CreateSymbolicLinkW(Largo(c / "link.vd4").c_str(), destinazione.c_str(),
+                               SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+        GTEST_SKIP() << "nessun collegamento simbolico qui (errore " << ::GetLastError() << ")";
+    // Wine says yes and makes nothing.
+    if (::GetFileAttributesW(Largo(c / "link.vd4").c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "il sistema non ha creato il collegamento simbolico";
+    OperazioniWindows op;
+    StatoFile st;
+    ASSERT_EQ(op.statoLink(c / "link.vd4", st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    SalvaFileSicuro(c / "link.vd4", kNuova);
+    EXPECT_EQ(LeggiFile(c / "vera.vd4"), kNuova);
+    ASSERT_EQ(op.statoLink(c / "link.vd4", st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    SoloQuesti(c, {"link.vd4", "vera.vd4"});
+}
+
 } // namespace
 } // namespace vendrisa

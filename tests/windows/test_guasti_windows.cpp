@@ -484,6 +484,62 @@ TEST_F(Salvataggio, OutOfMemoryIsAnError)
     EXPECT_EQ(maniglieAperte(), descrittori);
 }
 
+// EINTR from rename or from setting the attributes is retried; from close() it is no
+// failure (the data were flushed before): the save succeeds.
+TEST_F(Salvataggio, InterruptedCallsAreNoFailure)
+{
+    for (const char* operazione : {"rinomina", "cambiaModo", "chiudi"}) {
+        test::ScriviFile(scheda_, vecchia_);
+        OperazioniConGuasto op;
+        op.preparaPerNome(operazione, EINTR);
+        SostituzioneOperazioni sostituzione(op);
+        EXPECT_NO_THROW(ScriviScheda(scheda_, schedaNuova())) << operazione;
+        EXPECT_TRUE(op.guastoAvvenuto()) << operazione;
+        EXPECT_EQ(test::LeggiFile(scheda_), SerializzaScheda(schedaNuova())) << operazione;
+        soloFileAttesi();
+    }
+    OperazioniConGuasto op;
+    op.preparaPerNome("chiudi", EINTR);
+    SostituzioneOperazioni sostituzione(op);
+    EXPECT_TRUE(LeggiScheda(scheda_).ok());
+    EXPECT_TRUE(op.guastoAvvenuto());
+}
+
+// The in-place save never writes the card without its copy: a file where the cache folder
+// should be refuses the save, naming the folder. Without LOCALAPPDATA the system's own
+// local application data folder is asked.
+TEST_F(Salvataggio, InPlaceCopyFolderUnusableOrNoLocalAppData)
+{
+    const std::string altro = cartella_ / "altro.vd4";
+    ASSERT_TRUE(collega(scheda_, altro));
+    const std::string cache = cartellaCache_ / "cache";
+    test::ScriviFile(cache, "non una cartella");
+    try {
+        ScriviScheda(scheda_, schedaNuova());
+        ADD_FAILURE() << "saved without its copy";
+    } catch (const ErroreIO& e) {
+        EXPECT_EQ(std::string(e.what()), "Copia di sicurezza non scritta in " + cache +
+                                             "/vendrisa: File not found; la scheda non "
+                                             "\xC3\xA8 stata toccata");
+    }
+    EXPECT_EQ(test::LeggiFile(scheda_), vecchia_);
+    EXPECT_EQ(test::LeggiFile(altro), vecchia_);
+    ASSERT_TRUE(::DeleteFileW(largo(cache).c_str()));
+    EXPECT_NO_THROW(ScriviScheda(scheda_, schedaNuova()));
+    EXPECT_EQ(test::LeggiFile(altro), SerializzaScheda(schedaNuova()));
+    EXPECT_TRUE(copieInCache().empty());
+
+    cache_.reset();
+    const char* prima = std::getenv("LOCALAPPDATA");
+    const std::string vecchia = prima ? prima : "";
+    ::_putenv_s("LOCALAPPDATA", "");
+    const std::string cartella = CartellaCopie();
+    EXPECT_TRUE(PercorsoAssoluto(cartella)) << cartella;
+    EXPECT_EQ(cartella.substr(cartella.size() - 15), "/cache/vendrisa") << cartella;
+    ::_putenv_s("LOCALAPPDATA", vecchia.c_str());
+    ::DeleteFileW(largo(altro).c_str());
+}
+
 TEST(LetturaFile, InputOutputFailures)
 {
     test::CartellaTemporanea cartella;

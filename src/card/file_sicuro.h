@@ -124,6 +124,10 @@ public:
     int scriviAttributo(int fd, const std::string& nome, const std::string& valore) override;
     std::string suffissoCasuale() override;
 
+    // openat for reading: the name nome (no separators) in the folder cartella is open on,
+    // whatever that folder is called now; O_NOFOLLOW refuses a symbolic link (ELOOP).
+    int apriIn(int cartella, const std::string& nome, int flag, int& fd);
+
 private:
     struct Tabella;
     Tabella& tabella();

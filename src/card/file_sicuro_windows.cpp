@@ -31,6 +31,7 @@
 #include "file_sicuro.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <knownfolders.h>
 #include <shlobj.h>
@@ -389,6 +390,34 @@ int OperazioniWindows::statoLink(const std::string& percorso, StatoFile& st)
     return statoPercorso(percorso, st, false);
 }
 
+namespace
+{
+
+// The path the system gives the file of h now, without "\\?\" where it is short enough.
+int percorsoFinale(HANDLE h, std::string& percorso)
+{
+    std::wstring finale(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetFinalPathNameByHandleW(h, &finale[0],
+                                                    static_cast<DWORD>(finale.size()), 0);
+        if (n == 0)
+            return ultimo();
+        if (n < finale.size()) {
+            finale.resize(n);
+            break;
+        }
+        finale.resize(n + 1);
+    }
+    if (finale.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+        finale = L"\\\\" + finale.substr(8);
+    else if (finale.compare(0, 4, L"\\\\?\\") == 0 && finale.size() < MAX_PATH)
+        finale = finale.substr(4);
+    percorso = aUtf8(finale.data(), finale.size());
+    return percorso.empty() ? EILSEQ : 0;
+}
+
+} // namespace
+
 // The file a symbolic link leads to, as an absolute path (the whole chain followed).
 int OperazioniWindows::leggiLink(const std::string& percorso, std::string& destinazione)
 {
@@ -399,28 +428,58 @@ int OperazioniWindows::leggiLink(const std::string& percorso, std::string& desti
                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return ultimo();
-    std::wstring finale(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = ::GetFinalPathNameByHandleW(h, &finale[0],
-                                                    static_cast<DWORD>(finale.size()), 0);
-        if (n == 0) {
-            const int e = ultimo();
-            ::CloseHandle(h);
-            return e;
-        }
-        if (n < finale.size()) {
-            finale.resize(n);
-            break;
-        }
-        finale.resize(n + 1);
-    }
+    const int e = percorsoFinale(h, destinazione);
     ::CloseHandle(h);
-    if (finale.compare(0, 8, L"\\\\?\\UNC\\") == 0)
-        finale = L"\\\\" + finale.substr(8);
-    else if (finale.compare(0, 4, L"\\\\?\\") == 0 && finale.size() < MAX_PATH)
-        finale = finale.substr(4);
-    destinazione = aUtf8(finale.data(), finale.size());
-    return destinazione.empty() ? EILSEQ : 0;
+    return e;
+}
+
+// NtCreateFile takes a name relative to an open folder, as openat does.
+int OperazioniWindows::apriIn(int cartella, const std::string& nome, int flag, int& fd)
+{
+    fd = -1;
+    const auto radice = tabella().trova(cartella);
+    if (!radice)
+        return EBADF;
+    if (!radice->cartella)
+        return ENOTDIR;
+    std::wstring w;
+    if (nome.empty())
+        return ENOENT;
+    if (nome.find_first_of("/\\") != std::string::npos || nome == "." || nome == "..")
+        return EINVAL;
+    if (!daUtf8(nome, w))
+        return EILSEQ;
+    if (w.size() > 255)
+        return ENAMETOOLONG;
+    UNICODE_STRING u;
+    u.Buffer = &w[0];
+    u.Length = static_cast<USHORT>(w.size() * sizeof(wchar_t));
+    u.MaximumLength = u.Length;
+    OBJECT_ATTRIBUTES oa;
+    InitializeObjectAttributes(&oa, &u, OBJ_CASE_INSENSITIVE, radice->h, nullptr);
+    IO_STATUS_BLOCK io = {};
+    HANDLE h = INVALID_HANDLE_VALUE;
+    const ULONG opzioni =
+        FILE_SYNCHRONOUS_IO_NONALERT | ((flag & O_NOFOLLOW) ? FILE_OPEN_REPARSE_POINT : 0);
+    const NTSTATUS esito =
+        ::NtCreateFile(&h, GENERIC_READ | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &oa, &io, nullptr,
+                       FILE_ATTRIBUTE_NORMAL, kCondivisione, FILE_OPEN, opzioni, nullptr, 0);
+    if (esito < 0)
+        return errnoDa(::RtlNtStatusToDosError(esito));
+    auto aperto = std::make_shared<Aperto>();
+    aperto->h = h;
+    BY_HANDLE_FILE_INFORMATION i = {};
+    if (::GetFileInformationByHandle(h, &i)) {
+        aperto->volume = i.dwVolumeSerialNumber;
+        if ((flag & O_NOFOLLOW) && eCollegamento(h, i.dwFileAttributes))
+            return ELOOP;
+    }
+    try {
+        fd = tabella().aggiungi(std::move(aperto));
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
+    return 0;
 }
 
 int OperazioniWindows::stato(const std::string& percorso, StatoFile& st)

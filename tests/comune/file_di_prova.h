@@ -38,7 +38,7 @@ public:
             const auto p = base / ("vd4-test-" + std::to_string(rd()));
             std::error_code e;
             if (std::filesystem::create_directory(p, e))
-                percorso_ = p.generic_string();
+                percorso_ = p.generic_u8string(); // the layer takes UTF-8
             else if (tentativo > 100)
                 throw std::runtime_error("create_directory " + p.string());
         }

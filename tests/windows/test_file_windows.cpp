@@ -220,8 +220,9 @@ TEST(FileWindows, UnaSchedaApertaDaUnAltroProgramma)
         EXPECT_EQ(LeggiFile(c / "s.vd4"), k.salva ? kNuova : kVecchia);
         // No temporary beside the card, no copy left in the cache.
         std::set<std::string> voci = c.voci();
-        if (voci.erase("cache"))
+        if (voci.erase("cache")) {
             EXPECT_TRUE(test::VociDi(c / "cache/vendrisa").empty());
+        }
         EXPECT_EQ(voci, std::set<std::string>{"s.vd4"});
     }
 }

@@ -54,8 +54,9 @@ TEST(StatoWindows, CheCosaSiPrendeECheCosaNo)
             EXPECT_EQ(f.esito, k.esito);
             EXPECT_EQ(f.descrizione(4096), k.descrizione);
             EXPECT_EQ(ControllaFileDiStato(k.percorso, 4096, l).esito, k.esito);
-            if (f.letto())
+            if (f.letto()) {
                 EXPECT_EQ(f.dati, "a=1\r\n");
+            }
         }
     }
 }

@@ -257,7 +257,8 @@ std::string LeggiFileIntero(OperazioniFile& op, const std::string& nomeFile,
 // The user's folder for the copies of the in-place save: $XDG_CACHE_HOME/vendrisa, or
 // $HOME/.cache/vendrisa; without a home that exists, $XDG_RUNTIME_DIR/vendrisa-copie (when
 // it is the user's), else /tmp/vendrisa-copie-UID. It is made private (0700) when missing, and
-// refused when it is not the user's own folder.
+// refused when it is not the user's own folder. On Windows: %LOCALAPPDATA%/cache/vendrisa
+// (the variable first, then the system's known folder), else the user's temporary folder.
 std::string CartellaCopie();
 
 // When a copy of nomeFile left by a killed in-place save is in the cache folder: if the

@@ -1,5 +1,7 @@
 #include "errore_io.h"
 
+#include "sistema_file.h"
+
 #include <cerrno>
 
 namespace vendrisa
@@ -205,6 +207,8 @@ ErroreIO ErroreIO::daErrno(int e)
         return ErroreIO(5, "File access denied: \xC3\xA8 una cartella");
     if (e == EROFS)
         return ErroreIO(5, "File access denied: il file system \xC3\xA8 di sola lettura");
+    if (ErrnoFileInUso > 0 && e == ErrnoFileInUso)
+        return ErroreIO(5, "File access denied: il file \xC3\xA8 aperto in un altro programma");
     return ErroreIO(codiceDaErrno(e));
 }
 

@@ -39,7 +39,9 @@ public:
     // EMFILE/ENFILE 4, EACCES/EPERM/EROFS/EISDIR 5, ENOSPC/EDQUOT/EFBIG 101, ...).
     static int codiceDaErrno(int e);
     // A folder where a file is wanted and a read-only file system keep code 5 and say so:
-    // "File access denied: è una cartella", "...: il file system è di sola lettura".
+    // "File access denied: è una cartella", "...: il file system è di sola lettura"; on
+    // Windows a file another program holds open (a sharing violation) the same way:
+    // "...: il file è aperto in un altro programma".
     static ErroreIO daErrno(int e);
     // The errno value behind a code without a text of its own (29 is EIO, 1000 + e is e,
     // any other is itself); 0 for the codes of the table.

@@ -5,7 +5,7 @@
 // without blocking, so that a FIFO or a device in their place never holds the program up,
 // and checked on the open descriptor, so that what is read is what was checked.
 
-#include <sys/types.h>
+#include "sistema_file.h"
 
 #include <cstddef>
 #include <string>
@@ -54,5 +54,12 @@ FileDiStato ControllaFileDiStato(const std::string& percorso, size_t limite,
 // NonRegolare, AltroUtente, Errore with *errore).
 int ApriCartellaDiStato(const std::string& percorso, EsitoStato* esito = nullptr,
                         int* errore = nullptr);
+// Closes a folder ApriCartellaDiStato opened (a descriptor of the system's file operations).
+void ChiudiCartellaDiStato(int cartella);
+
+// For the system's own opening of the files (file_di_stato_posix.cpp and _windows.cpp): an
+// outcome, and the checks of an opened file in their order (type, then owner, then size).
+FileDiStato EsitoStatoFile(EsitoStato esito, int errore = 0, mode_t tipo = 0);
+FileDiStato ControllaStatoFile(const StatoFile& st, size_t limite);
 
 } // namespace vendrisa

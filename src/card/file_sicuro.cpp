@@ -2,11 +2,7 @@
 
 #include "errore_io.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/random.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,267 +20,14 @@
 namespace vendrisa
 {
 
-// ---- POSIX operations -------------------------------------------------------------------
-
-int OperazioniPosix::statoLink(const std::string& percorso, struct stat& st)
-{
-    return ::lstat(percorso.c_str(), &st) == 0 ? 0 : errno;
-}
-
-int OperazioniPosix::leggiLink(const std::string& percorso, std::string& destinazione)
-{
-    std::string buf(256, '\0');
-    for (;;) {
-        const ssize_t n = ::readlink(percorso.c_str(), &buf[0], buf.size());
-        if (n < 0)
-            return errno;
-        if (static_cast<size_t>(n) < buf.size()) {
-            buf.resize(static_cast<size_t>(n));
-            destinazione = std::move(buf);
-            return 0;
-        }
-        buf.resize(buf.size() * 2);
-    }
-}
-
-int OperazioniPosix::stato(const std::string& percorso, struct stat& st)
-{
-    return ::stat(percorso.c_str(), &st) == 0 ? 0 : errno;
-}
-
-int OperazioniPosix::accesso(const std::string& percorso, int modo)
-{
-    return ::faccessat(AT_FDCWD, percorso.c_str(), modo, AT_EACCESS) == 0 ? 0 : errno;
-}
-
-int OperazioniPosix::apri(const std::string& percorso, int flag, mode_t modo, int& fd)
-{
-    do {
-        fd = ::open(percorso.c_str(), flag, modo);
-    } while (fd < 0 && errno == EINTR);
-    return fd >= 0 ? 0 : errno;
-}
-
-int OperazioniPosix::statoFd(int fd, struct stat& st)
-{
-    return ::fstat(fd, &st) == 0 ? 0 : errno;
-}
-
-int OperazioniPosix::leggi(int fd, char* buf, size_t n, size_t& letti)
-{
-    ssize_t r;
-    do {
-        r = ::read(fd, buf, n);
-    } while (r < 0 && errno == EINTR);
-    if (r < 0)
-        return errno;
-    letti = static_cast<size_t>(r);
-    return 0;
-}
-
-int OperazioniPosix::scrivi(int fd, const char* buf, size_t n, size_t& scritti)
-{
-    ssize_t r;
-    do {
-        r = ::write(fd, buf, n);
-    } while (r < 0 && errno == EINTR);
-    if (r < 0)
-        return errno;
-    scritti = static_cast<size_t>(r);
-    return 0;
-}
-
-int OperazioniPosix::posiziona(int fd, off_t posizione)
-{
-    return ::lseek(fd, posizione, SEEK_SET) == posizione ? 0 : errno;
-}
-
-int OperazioniPosix::tronca(int fd, off_t lunghezza)
-{
-    int r;
-    do {
-        r = ::ftruncate(fd, lunghezza);
-    } while (r < 0 && errno == EINTR);
-    return r == 0 ? 0 : errno;
-}
-
-int OperazioniPosix::sincronizza(int fd)
-{
-    int r;
-    do {
-        r = ::fsync(fd);
-    } while (r < 0 && errno == EINTR);
-    return r == 0 ? 0 : errno;
-}
-
-int OperazioniPosix::cambiaProprietario(int fd, uid_t utente, gid_t gruppo)
-{
-    int r;
-    do {
-        r = ::fchown(fd, utente, gruppo);
-    } while (r < 0 && errno == EINTR);
-    return r == 0 ? 0 : errno;
-}
-
-int OperazioniPosix::cambiaModo(int fd, mode_t modo)
-{
-    int r;
-    do {
-        r = ::fchmod(fd, modo);
-    } while (r < 0 && errno == EINTR);
-    return r == 0 ? 0 : errno;
-}
-
-int OperazioniPosix::blocca(int fd, bool attendi)
-{
-    int r;
-    do {
-        r = ::flock(fd, LOCK_EX | (attendi ? 0 : LOCK_NB));
-    } while (r < 0 && errno == EINTR);
-    return r == 0 ? 0 : errno;
-}
-
-int OperazioniPosix::duplica(int fd, int& copia)
-{
-    copia = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    return copia >= 0 ? 0 : errno;
-}
-
-// No retry on EINTR: on Linux the descriptor is gone whatever close() returns.
-int OperazioniPosix::chiudi(int fd)
-{
-    return ::close(fd) == 0 ? 0 : errno;
-}
-
-int OperazioniPosix::rinomina(const std::string& da, const std::string& a)
-{
-    int r;
-    do {
-        r = ::rename(da.c_str(), a.c_str());
-    } while (r < 0 && errno == EINTR);
-    return r == 0 ? 0 : errno;
-}
-
-int OperazioniPosix::rinominaSeLibero(const std::string& da, const std::string& a)
-{
-    int r;
-    do {
-        r = ::renameat2(AT_FDCWD, da.c_str(), AT_FDCWD, a.c_str(), RENAME_NOREPLACE);
-    } while (r < 0 && errno == EINTR);
-    if (r == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // A file system without it: the link fails on a taken name, then the old name goes.
-    if (::link(da.c_str(), a.c_str()) != 0)
-        return errno;
-    ::unlink(da.c_str());
-    return 0;
-}
-
-int OperazioniPosix::sincronizzaFileSystem(int fd)
-{
-    return ::syncfs(fd) == 0 ? 0 : errno;
-}
-
-int OperazioniPosix::rimuovi(const std::string& percorso)
-{
-    return ::unlink(percorso.c_str()) == 0 ? 0 : errno;
-}
-
-int OperazioniPosix::creaCartella(const std::string& percorso, mode_t modo)
-{
-    return ::mkdir(percorso.c_str(), modo) == 0 ? 0 : errno;
-}
-
-int OperazioniPosix::elencaCartella(const std::string& percorso, std::vector<std::string>& nomi)
-{
-    nomi.clear();
-    // Closed however the listing ends, a failed allocation included.
-    const std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(percorso.c_str()), &::closedir);
-    if (!d)
-        return errno;
-    for (;;) {
-        errno = 0; // readdir tells the end from a failure only through errno
-        const dirent* v = ::readdir(d.get());
-        if (!v)
-            return errno;
-        if (std::strcmp(v->d_name, ".") != 0 && std::strcmp(v->d_name, "..") != 0)
-            nomi.emplace_back(v->d_name);
-    }
-}
-
-int OperazioniPosix::elencaAttributi(const std::string& percorso, std::vector<std::string>& nomi)
-{
-    nomi.clear();
-    for (;;) {
-        const ssize_t n = ::listxattr(percorso.c_str(), nullptr, 0);
-        if (n < 0)
-            return errno == ENOTSUP ? 0 : errno;
-        std::string buf(static_cast<size_t>(n), '\0');
-        const ssize_t m = n == 0 ? 0 : ::listxattr(percorso.c_str(), &buf[0], buf.size());
-        if (m < 0) {
-            if (errno == ERANGE)
-                continue; // grew in between
-            return errno;
-        }
-        for (size_t i = 0; i < static_cast<size_t>(m);) {
-            const size_t fine = buf.find('\0', i);
-            nomi.push_back(buf.substr(i, fine - i));
-            i = fine == std::string::npos ? buf.size() : fine + 1;
-        }
-        return 0;
-    }
-}
-
-int OperazioniPosix::leggiAttributo(const std::string& percorso, const std::string& nome,
-                                    std::string& valore)
-{
-    for (;;) {
-        const ssize_t n = ::getxattr(percorso.c_str(), nome.c_str(), nullptr, 0);
-        if (n < 0)
-            return errno;
-        valore.assign(static_cast<size_t>(n), '\0');
-        const ssize_t m =
-            n == 0 ? 0 : ::getxattr(percorso.c_str(), nome.c_str(), &valore[0], valore.size());
-        if (m < 0) {
-            if (errno == ERANGE)
-                continue;
-            return errno;
-        }
-        valore.resize(static_cast<size_t>(m));
-        return 0;
-    }
-}
-
-int OperazioniPosix::scriviAttributo(int fd, const std::string& nome, const std::string& valore)
-{
-    return ::fsetxattr(fd, nome.c_str(), valore.data(), valore.size(), 0) == 0 ? 0 : errno;
-}
-
-std::string OperazioniPosix::suffissoCasuale()
-{
-    static const char cifre[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char r[6];
-    if (::getrandom(r, sizeof r, 0) != static_cast<ssize_t>(sizeof r)) {
-        std::random_device rd;
-        for (auto& b : r)
-            b = static_cast<unsigned char>(rd());
-    }
-    std::string s;
-    for (unsigned char b : r)
-        s.push_back(cifre[b % (sizeof cifre - 1)]);
-    return s;
-}
-
 // ---- Current operations -----------------------------------------------------------------
 
 namespace
 {
 
-OperazioniPosix& posix()
+OperazioniDiSistema& diSistema()
 {
-    static OperazioniPosix op;
+    static OperazioniDiSistema op;
     return op;
 }
 
@@ -292,17 +35,17 @@ OperazioniFile* correnti = nullptr;
 
 std::string cartellaDi(const std::string& percorso)
 {
-    const auto barra = percorso.find_last_of('/');
+    const auto barra = percorso.find_last_of(SeparatoriPercorso);
     if (barra == std::string::npos)
         return ".";
-    if (barra == 0)
-        return "/";
+    if (barra < LunghezzaRadice(percorso))
+        return percorso.substr(0, barra + 1); // "/", or "C:\" on Windows
     return percorso.substr(0, barra);
 }
 
 std::string nomeDi(const std::string& percorso)
 {
-    const auto barra = percorso.find_last_of('/');
+    const auto barra = percorso.find_last_of(SeparatoriPercorso);
     return barra == std::string::npos ? percorso : percorso.substr(barra + 1);
 }
 
@@ -455,7 +198,7 @@ bool nelGruppo(gid_t g)
 // Refuses a file that the saver may not write. access() answers yes to root whatever the
 // bits (it only sees a read-only file system), so for root the bits are tested: a file that
 // nobody may write is not written by root either.
-void controllaScrittura(OperazioniFile& op, const std::string& percorso, const struct stat& st)
+void controllaScrittura(OperazioniFile& op, const std::string& percorso, const StatoFile& st)
 {
     if (const int e = op.accesso(percorso, W_OK))
         lancia(e);
@@ -467,7 +210,7 @@ void controllaScrittura(OperazioniFile& op, const std::string& percorso, const s
 
 constexpr const char* kFirmaCopia = "VENDRISA-COPIA 1";
 
-std::string percorsoCopia(const std::string& cartella, const struct stat& st)
+std::string percorsoCopia(const std::string& cartella, const StatoFile& st)
 {
     char nome[64];
     std::snprintf(nome, sizeof nome, "/ripristino-%llx-%llx",
@@ -530,7 +273,7 @@ void preparaCartellaCopie(OperazioniFile& op, const std::string& cartella)
     const int ec = op.creaCartella(cartella, 0700);
     if (ec && ec != EEXIST)
         lancia(ec);
-    struct stat st = {};
+    StatoFile st = {};
     if (const int e = op.statoLink(cartella, st))
         lancia(e);
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
@@ -628,7 +371,7 @@ int scriviSulPosto(OperazioniFile& op, int fd, std::string_view dati)
 
 // Opens an existing regular file for the in-place write and takes its lock.
 void apriPerScrivereSulPosto(OperazioniFile& op, const std::string& percorso, Descrittore& fd,
-                             struct stat& st)
+                             StatoFile& st)
 {
     if (const int e = op.apri(percorso, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0, fd.fd()))
         lancia(e);
@@ -641,13 +384,13 @@ void apriPerScrivereSulPosto(OperazioniFile& op, const std::string& percorso, De
 }
 
 // The copy of the file st (at percorso) left by a killed in-place save, if any.
-std::string recuperaCopia(OperazioniFile& op, const std::string& percorso, const struct stat& st)
+std::string recuperaCopia(OperazioniFile& op, const std::string& percorso, const StatoFile& st)
 {
     const std::string cartella = CartellaCopie();
     if (cartella.empty())
         return {};
     const std::string nome = percorsoCopia(cartella, st);
-    struct stat sc = {};
+    StatoFile sc = {};
     const int ec = op.statoLink(nome, sc);
     if (ec == ENOENT || ec == ENOTDIR)
         return {};
@@ -657,7 +400,7 @@ std::string recuperaCopia(OperazioniFile& op, const std::string& percorso, const
         return {};
 
     Descrittore fd(op);
-    struct stat sf = {};
+    StatoFile sf = {};
     apriPerScrivereSulPosto(op, percorso, fd, sf);
     if (sf.st_dev != st.st_dev || sf.st_ino != st.st_ino)
         return {};
@@ -681,7 +424,7 @@ std::string recuperaCopia(OperazioniFile& op, const std::string& percorso, const
     // The inode number may since have gone to another file: the copy is this file's only if
     // the name it was made for still leads here.
     if (copia.percorso != percorso) {
-        struct stat sp = {};
+        StatoFile sp = {};
         if (op.stato(copia.percorso, sp) != 0 || sp.st_dev != st.st_dev || sp.st_ino != st.st_ino)
             return {};
     }
@@ -722,7 +465,7 @@ void salvaSulPosto(OperazioniFile& op, const std::string& destinazione, std::str
     }
 
     Descrittore fd(op);
-    struct stat st = {};
+    StatoFile st = {};
     apriPerScrivereSulPosto(op, destinazione, fd, st);
     Copia copia;
     copia.percorso = destinazione;
@@ -792,13 +535,13 @@ void rimuoviTemporaneiRimasti(OperazioniFile& op, const std::string& cartella,
         if (!nomeTemporaneo(n, prefisso, marca))
             continue;
         const std::string p = cartella + "/" + n;
-        struct stat sl = {};
+        StatoFile sl = {};
         if (op.statoLink(p, sl) || !S_ISREG(sl.st_mode) || sl.st_uid != ::geteuid())
             continue;
         Descrittore fd(op);
         if (op.apri(p, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0, fd.fd()))
             continue;
-        struct stat sf = {};
+        StatoFile sf = {};
         if (op.blocca(fd.get(), false) || op.statoFd(fd.get(), sf) || op.statoLink(p, sl) ||
             sf.st_dev != sl.st_dev || sf.st_ino != sl.st_ino)
             continue;
@@ -814,7 +557,7 @@ struct Temporaneo {
     Descrittore fd;
     Descrittore blocco; // the lock, kept past the writing descriptor until the rename
     gid_t gruppo = 0;   // the one the new file got
-    dev_t dispositivo = 0;
+    decltype(StatoFile::st_dev) dispositivo = 0;
     size_t scritti = 0;
 
     // Whatever failed, even an allocation, the temporary file goes.
@@ -836,7 +579,7 @@ void creaTemporaneo(Temporaneo& t, const std::string& destinazione, bool esiste,
     t.cartella = cartellaDi(destinazione);
     t.prefisso = prefissoTemporaneo(destinazione, marca);
     const mode_t modoCreazione = esiste ? 0600 : 0666;
-    struct stat sf = {};
+    StatoFile sf = {};
     for (int tentativo = 0;; ++tentativo) {
         t.percorso = t.cartella + "/" + t.prefisso + op.suffissoCasuale() + ".tmp";
         const int e = op.apri(t.percorso, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
@@ -878,7 +621,7 @@ void scriviNelTemporaneo(Temporaneo& t, std::string_view dati)
 // Gives the written temporary the old file's attributes (when there is one) and closes its
 // writing descriptor, keeping the lock; flushes it first unless the caller flushes the whole
 // file system later. False when an attribute cannot be given (the temporary is left as it is).
-bool preparaSostituto(Temporaneo& t, const std::string& destinazione, const struct stat* vecchio,
+bool preparaSostituto(Temporaneo& t, const std::string& destinazione, const StatoFile* vecchio,
                       bool sincronizza)
 {
     OperazioniFile& op = t.op;
@@ -923,21 +666,27 @@ bool preparaSostituto(Temporaneo& t, const std::string& destinazione, const stru
 }
 
 // The rename itself; the folder is flushed after it unless the caller does it for many.
-void rinominaSostituto(Temporaneo& t, const std::string& destinazione, bool sostituisci,
+// False, with nothing done, when the old file may be written but not replaced (on Windows,
+// while another program holds it open sharing it for writing).
+bool rinominaSostituto(Temporaneo& t, const std::string& destinazione, bool sostituisci,
                        bool sincronizza)
 {
     OperazioniFile& op = t.op;
     if (const int e = senzaInterruzioni([&] {
             return sostituisci ? op.rinomina(t.percorso, destinazione)
                                : op.rinominaSeLibero(t.percorso, destinazione);
-        }))
+        })) {
+        if (sostituisci && e == ErrnoSoloSulPosto)
+            return false;
         lancia(e);
+    }
     t.percorso.clear();
     // Make the rename itself durable. The new content is already in place, so a failure here
     // is not reported: the save has happened.
     if (sincronizza)
         sincronizzaCartella(op, t.cartella);
     t.blocco.chiudi();
+    return true;
 }
 
 const std::string kMarcaSalvataggio = ".vendrisa-";
@@ -946,7 +695,7 @@ const std::string kMarcaSalvataggio = ".vendrisa-";
 struct Bersaglio {
     std::string destinazione;
     bool esiste = false;
-    struct stat st = {};
+    StatoFile st = {};
     bool sulPosto = false;
     std::string avviso; // of a copy restored from the cache
 };
@@ -1000,15 +749,14 @@ std::string rileggiTemporaneo(OperazioniFile& op, const std::string& percorso, s
 }
 
 // Gives the written temporary the target's name; where an attribute of the old file cannot be
-// given to it (known only once written), the old file is written in place with its bytes
-// instead. True when renamed.
+// given to it, or the old file cannot be replaced but may be written (both known only once
+// written), the old file is written in place with its bytes instead. True when renamed.
 bool metteAlPosto(OperazioniFile& op, Temporaneo& t, const Bersaglio& b, bool soloSeLibero,
                   bool sincronizza)
 {
-    if (preparaSostituto(t, b.destinazione, b.esiste ? &b.st : nullptr, sincronizza)) {
-        rinominaSostituto(t, b.destinazione, !soloSeLibero, sincronizza);
+    if (preparaSostituto(t, b.destinazione, b.esiste ? &b.st : nullptr, sincronizza) &&
+        rinominaSostituto(t, b.destinazione, !soloSeLibero, sincronizza))
         return true;
-    }
     const std::string dati = rileggiTemporaneo(op, t.percorso, t.scritti);
     t.abbandona();
     salvaSulPosto(op, b.destinazione, dati);
@@ -1028,7 +776,7 @@ std::string leggi(OperazioniFile& op, const std::string& nomeFile, size_t limite
     if (nomeFile.empty())
         lancia(ENOENT);
     // Refuse what is not a regular file before opening it: opening some devices does things.
-    struct stat st = {};
+    StatoFile st = {};
     if (op.stato(nomeFile, st) == 0) {
         if (!S_ISREG(st.st_mode))
             lanciaNonRegolare(st.st_mode);
@@ -1086,7 +834,7 @@ const char* const AvvisoRipristino =
 
 OperazioniFile& OperazioniCorrenti()
 {
-    return correnti ? *correnti : posix();
+    return correnti ? *correnti : diSistema();
 }
 
 void ImpostaOperazioni(OperazioniFile* op)
@@ -1094,29 +842,11 @@ void ImpostaOperazioni(OperazioniFile* op)
     correnti = op;
 }
 
-std::string CartellaCopie()
-{
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    if (xdg && xdg[0] == '/')
-        return std::string(xdg) + "/vendrisa";
-    // A home that does not exist (a service account's) cannot hold a cache: then the
-    // session's private runtime folder, else a private folder of the user's in /tmp.
-    struct stat st = {};
-    const char* casa = std::getenv("HOME");
-    if (casa && casa[0] == '/' && ::stat(casa, &st) == 0 && S_ISDIR(st.st_mode))
-        return std::string(casa) + "/.cache/vendrisa";
-    const char* sessione = std::getenv("XDG_RUNTIME_DIR");
-    if (sessione && sessione[0] == '/' && ::stat(sessione, &st) == 0 && S_ISDIR(st.st_mode) &&
-        st.st_uid == ::geteuid())
-        return std::string(sessione) + "/vendrisa-copie";
-    return "/tmp/vendrisa-copie-" + std::to_string(::geteuid());
-}
-
 std::string RecuperaCopiaRimasta(OperazioniFile& op, const std::string& nomeFile)
 {
     try {
         const std::string destinazione = DestinazioneReale(op, nomeFile);
-        struct stat st = {};
+        StatoFile st = {};
         if (op.stato(destinazione, st) != 0 || !S_ISREG(st.st_mode))
             return {};
         return recuperaCopia(op, destinazione, st);
@@ -1249,7 +979,7 @@ bool LottoDiScritture::Aggiungi(const std::string& nome, std::string_view dati, 
     try {
         auto v = std::make_unique<Voce>(op_);
         const std::string percorso = cartella_ + "/" + nome;
-        struct stat sl = {};
+        StatoFile sl = {};
         if (!sostituisci && op_.statoLink(percorso, sl) == 0)
             lancia(EEXIST);
         v->bersaglio = esaminaBersaglio(op_, percorso);
@@ -1282,9 +1012,9 @@ std::vector<std::exception_ptr> LottoDiScritture::Conferma()
     // One flush of each file system holding temporaries (a target reached through a link may
     // be on another): afterwards each rename gives a whole file its name, and a kill between
     // two renames leaves each target old or new.
-    std::vector<std::pair<dev_t, int>> flussi; // device, errno of its flush
+    std::vector<std::pair<decltype(StatoFile::st_dev), int>> flussi; // device, errno of its flush
     for (const auto& v : voci_) {
-        const dev_t d = v->temporaneo.dispositivo;
+        const auto d = v->temporaneo.dispositivo;
         if (std::none_of(flussi.begin(), flussi.end(), [&](const auto& f) { return f.first == d; }))
             flussi.emplace_back(d, op_.sincronizzaFileSystem(v->temporaneo.fd.get()));
     }
@@ -1320,7 +1050,7 @@ std::string DestinazioneReale(OperazioniFile& op, const std::string& nomeFile)
     std::string p = nomeFile;
     // As many links as the kernel itself follows before ELOOP.
     for (int i = 0; i < 40; ++i) {
-        struct stat st = {};
+        StatoFile st = {};
         const int e = op.statoLink(p, st);
         if (e == ENOENT)
             return p;
@@ -1333,7 +1063,7 @@ std::string DestinazioneReale(OperazioniFile& op, const std::string& nomeFile)
             lancia(el);
         if (t.empty())
             lancia(ENOENT);
-        if (t[0] == '/' || p.find('/') == std::string::npos)
+        if (PercorsoAssoluto(t) || p.find_first_of(SeparatoriPercorso) == std::string::npos)
             p = t;
         else
             p = cartellaDi(p) + "/" + t;

@@ -2,8 +2,7 @@
 // The few file operations of the card file layer, behind a seam so that tests can make any
 // one of them fail, and the safe save and whole-file read built on them.
 
-#include <sys/stat.h>
-#include <sys/types.h>
+#include "sistema_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,13 +21,13 @@ class OperazioniFile
 public:
     virtual ~OperazioniFile() = default;
 
-    virtual int statoLink(const std::string& percorso, struct stat& st) = 0; // lstat
+    virtual int statoLink(const std::string& percorso, StatoFile& st) = 0; // lstat
     virtual int leggiLink(const std::string& percorso, std::string& destinazione) = 0;
-    virtual int stato(const std::string& percorso, struct stat& st) = 0; // stat
+    virtual int stato(const std::string& percorso, StatoFile& st) = 0; // stat
     // faccessat with the effective ids (which says yes to root whatever the bits).
     virtual int accesso(const std::string& percorso, int modo) = 0;
     virtual int apri(const std::string& percorso, int flag, mode_t modo, int& fd) = 0;
-    virtual int statoFd(int fd, struct stat& st) = 0;
+    virtual int statoFd(int fd, StatoFile& st) = 0;
     virtual int leggi(int fd, char* buf, size_t n, size_t& letti) = 0;
     virtual int scrivi(int fd, const char* buf, size_t n, size_t& scritti) = 0;
     virtual int posiziona(int fd, off_t posizione) = 0;                     // lseek from the start
@@ -62,12 +61,12 @@ public:
 class OperazioniPosix : public OperazioniFile
 {
 public:
-    int statoLink(const std::string& percorso, struct stat& st) override;
+    int statoLink(const std::string& percorso, StatoFile& st) override;
     int leggiLink(const std::string& percorso, std::string& destinazione) override;
-    int stato(const std::string& percorso, struct stat& st) override;
+    int stato(const std::string& percorso, StatoFile& st) override;
     int accesso(const std::string& percorso, int modo) override;
     int apri(const std::string& percorso, int flag, mode_t modo, int& fd) override;
-    int statoFd(int fd, struct stat& st) override;
+    int statoFd(int fd, StatoFile& st) override;
     int leggi(int fd, char* buf, size_t n, size_t& letti) override;
     int scrivi(int fd, const char* buf, size_t n, size_t& scritti) override;
     int posiziona(int fd, off_t posizione) override;
@@ -91,9 +90,57 @@ public:
     std::string suffissoCasuale() override;
 };
 
-// The operations the card file layer uses now (the POSIX ones unless replaced).
+#ifdef _WIN32
+// The real thing on Windows (file_sicuro_windows.cpp): UTF-8 paths, handles behind the
+// descriptors, every file opened in binary mode and shared for reading, writing and renaming.
+class OperazioniWindows : public OperazioniFile
+{
+public:
+    int statoLink(const std::string& percorso, StatoFile& st) override;
+    int leggiLink(const std::string& percorso, std::string& destinazione) override;
+    int stato(const std::string& percorso, StatoFile& st) override;
+    int accesso(const std::string& percorso, int modo) override;
+    int apri(const std::string& percorso, int flag, mode_t modo, int& fd) override;
+    int statoFd(int fd, StatoFile& st) override;
+    int leggi(int fd, char* buf, size_t n, size_t& letti) override;
+    int scrivi(int fd, const char* buf, size_t n, size_t& scritti) override;
+    int posiziona(int fd, off_t posizione) override;
+    int tronca(int fd, off_t lunghezza) override;
+    int sincronizza(int fd) override;
+    int cambiaModo(int fd, mode_t modo) override;
+    int cambiaProprietario(int fd, uid_t utente, gid_t gruppo) override;
+    int blocca(int fd, bool attendi) override;
+    int duplica(int fd, int& copia) override;
+    int chiudi(int fd) override;
+    int rinomina(const std::string& da, const std::string& a) override;
+    int rinominaSeLibero(const std::string& da, const std::string& a) override;
+    int sincronizzaFileSystem(int fd) override;
+    int rimuovi(const std::string& percorso) override;
+    int creaCartella(const std::string& percorso, mode_t modo) override;
+    int elencaCartella(const std::string& percorso, std::vector<std::string>& nomi) override;
+    int elencaAttributi(const std::string& percorso, std::vector<std::string>& nomi) override;
+    int leggiAttributo(const std::string& percorso, const std::string& nome,
+                       std::string& valore) override;
+    int scriviAttributo(int fd, const std::string& nome, const std::string& valore) override;
+    std::string suffissoCasuale() override;
+
+    // openat for reading: the name nome (no separators) in the folder cartella is open on,
+    // whatever that folder is called now; O_NOFOLLOW refuses a symbolic link (ELOOP).
+    int apriIn(int cartella, const std::string& nome, int flag, int& fd);
+
+private:
+    struct Tabella;
+    Tabella& tabella();
+};
+
+using OperazioniDiSistema = OperazioniWindows;
+#else
+using OperazioniDiSistema = OperazioniPosix;
+#endif
+
+// The operations the card file layer uses now (the system's own unless replaced).
 OperazioniFile& OperazioniCorrenti();
-// Replaces them (nullptr puts the POSIX ones back). Not thread-safe: tests only.
+// Replaces them (nullptr puts the system's own back). Not thread-safe: tests only.
 void ImpostaOperazioni(OperazioniFile* op);
 
 // Puts a replacement in place for one scope.
@@ -210,7 +257,8 @@ std::string LeggiFileIntero(OperazioniFile& op, const std::string& nomeFile,
 // The user's folder for the copies of the in-place save: $XDG_CACHE_HOME/vendrisa, or
 // $HOME/.cache/vendrisa; without a home that exists, $XDG_RUNTIME_DIR/vendrisa-copie (when
 // it is the user's), else /tmp/vendrisa-copie-UID. It is made private (0700) when missing, and
-// refused when it is not the user's own folder.
+// refused when it is not the user's own folder. On Windows: %LOCALAPPDATA%/cache/vendrisa
+// (the variable first, then the system's known folder), else the user's temporary folder.
 std::string CartellaCopie();
 
 // When a copy of nomeFile left by a killed in-place save is in the cache folder: if the

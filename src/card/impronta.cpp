@@ -3,8 +3,6 @@
 #include "file_sicuro.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -26,7 +24,15 @@ uint64_t Prosegui(uint64_t h, std::string_view dati)
     return h;
 }
 
-ImprontaFile DaStat(const struct stat& st)
+// The system's own operations, whatever a test put in place of the current ones: the
+// fingerprint looks at the file as it is.
+OperazioniDiSistema& Sistema()
+{
+    static OperazioniDiSistema op;
+    return op;
+}
+
+ImprontaFile DaStat(const StatoFile& st)
 {
     ImprontaFile i;
     i.esiste = true;
@@ -46,8 +52,8 @@ uint64_t HashByte(std::string_view dati)
 
 ImprontaFile ImprontaConDati(const std::string& nomeFile, std::string_view dati)
 {
-    struct stat st = {};
-    if (::stat(nomeFile.c_str(), &st) != 0)
+    StatoFile st = {};
+    if (Sistema().stato(nomeFile, st) != 0)
         return {};
     ImprontaFile i = DaStat(st);
     i.hashNoto = true;
@@ -57,11 +63,12 @@ ImprontaFile ImprontaConDati(const std::string& nomeFile, std::string_view dati)
 
 ImprontaFile ImprontaAttuale(const std::string& nomeFile)
 {
-    struct stat st = {};
-    if (::stat(nomeFile.c_str(), &st) != 0) {
+    OperazioniFile& op = Sistema();
+    StatoFile st = {};
+    if (const int e = op.stato(nomeFile, st)) {
         // Gone, or beyond a folder that is gone; anything else (a folder that may not be
         // searched) still names something that may be another program's card.
-        if (errno == ENOENT || errno == ENOTDIR)
+        if (e == ENOENT || e == ENOTDIR)
             return {};
         ImprontaFile i;
         i.esiste = true;
@@ -71,12 +78,12 @@ ImprontaFile ImprontaAttuale(const std::string& nomeFile)
     if (!S_ISREG(st.st_mode))
         return i;
     // Without O_NONBLOCK a FIFO swapped in after the stat would block the open.
-    const int fd = ::open(nomeFile.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    int fd = -1;
+    if (op.apri(nomeFile, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0, fd) != 0)
         return i;
-    struct stat aperto = {};
-    if (::fstat(fd, &aperto) != 0 || !S_ISREG(aperto.st_mode)) {
-        ::close(fd);
+    StatoFile aperto = {};
+    if (op.statoFd(fd, aperto) != 0 || !S_ISREG(aperto.st_mode)) {
+        op.chiudi(fd);
         return i;
     }
     i = DaStat(aperto);
@@ -85,19 +92,19 @@ ImprontaFile ImprontaAttuale(const std::string& nomeFile)
     char buf[65536];
     bool letta = true;
     while (totale < LimiteFile) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
+        size_t n = 0;
+        if (const int e = op.leggi(fd, buf, sizeof buf, n)) {
+            if (e == EINTR)
                 continue;
             letta = false;
             break;
         }
         if (n == 0)
             break;
-        h = Prosegui(h, std::string_view(buf, static_cast<size_t>(n)));
-        totale += static_cast<size_t>(n);
+        h = Prosegui(h, std::string_view(buf, n));
+        totale += n;
     }
-    ::close(fd);
+    op.chiudi(fd);
     i.hashNoto = letta;
     i.hash = h;
     return i;

@@ -2,7 +2,7 @@
 // What a card file was when this program last read or wrote it, so that a later save can
 // tell whether another program changed it meanwhile.
 
-#include <sys/types.h>
+#include "sistema_file.h"
 
 #include <cstdint>
 #include <ctime>
@@ -14,8 +14,8 @@ namespace vendrisa
 
 struct ImprontaFile {
     bool esiste = false; // false: the path names no file (nothing else is meaningful)
-    dev_t dispositivo = 0;
-    ino_t inode = 0;
+    decltype(StatoFile::st_dev) dispositivo = 0; // on Windows the volume serial number
+    decltype(StatoFile::st_ino) inode = 0;       // and the file index
     off_t dimensione = 0;
     timespec modifica{};   // mtime, with its nanoseconds
     bool hashNoto = false; // the bytes could be read

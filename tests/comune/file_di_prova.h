@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -29,11 +30,25 @@ class CartellaTemporanea
 public:
     CartellaTemporanea()
     {
+#ifdef _WIN32
+        // No mkdtemp: a random name, made only if it is free.
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        std::random_device rd;
+        for (int tentativo = 0; percorso_.empty(); ++tentativo) {
+            const auto p = base / ("vd4-test-" + std::to_string(rd()));
+            std::error_code e;
+            if (std::filesystem::create_directory(p, e))
+                percorso_ = p.generic_u8string(); // the layer takes UTF-8
+            else if (tentativo > 100)
+                throw std::runtime_error("create_directory " + p.string());
+        }
+#else
         const char* base = std::getenv("TMPDIR");
         std::string modello = std::string(base && *base ? base : "/tmp") + "/vd4-test-XXXXXX";
         if (!::mkdtemp(modello.data()))
             throw std::runtime_error("mkdtemp " + modello);
         percorso_ = modello;
+#endif
     }
     ~CartellaTemporanea()
     {

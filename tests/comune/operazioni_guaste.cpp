@@ -36,7 +36,7 @@ bool OperazioniConGuasto::fallisce(const char* nome)
     return true;
 }
 
-int OperazioniConGuasto::statoLink(const std::string& percorso, struct stat& st)
+int OperazioniConGuasto::statoLink(const std::string& percorso, StatoFile& st)
 {
     return fallisce("statoLink") ? errno_ : reali_.statoLink(percorso, st);
 }
@@ -46,7 +46,7 @@ int OperazioniConGuasto::leggiLink(const std::string& percorso, std::string& des
     return fallisce("leggiLink") ? errno_ : reali_.leggiLink(percorso, destinazione);
 }
 
-int OperazioniConGuasto::stato(const std::string& percorso, struct stat& st)
+int OperazioniConGuasto::stato(const std::string& percorso, StatoFile& st)
 {
     return fallisce("stato") ? errno_ : reali_.stato(percorso, st);
 }
@@ -65,7 +65,7 @@ int OperazioniConGuasto::apri(const std::string& percorso, int flag, mode_t modo
     return reali_.apri(percorso, flag, modo, fd);
 }
 
-int OperazioniConGuasto::statoFd(int fd, struct stat& st)
+int OperazioniConGuasto::statoFd(int fd, StatoFile& st)
 {
     return fallisce("statoFd") ? errno_ : reali_.statoFd(fd, st);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// File operations that fail on purpose: the POSIX ones, except that the Nth call (counting
+// File operations that fail on purpose: the system's own, except that the Nth call (counting
 // every operation from 1) fails with a chosen errno without doing anything. For tests of
 // the save and read paths, kept with the tests so that the product never carries them.
 
@@ -23,12 +23,12 @@ public:
     bool guastoAvvenuto() const { return avvenuto_; }
     const std::string& operazioneGuasta() const { return nomeGuasto_; } // e.g. "rinomina"
 
-    int statoLink(const std::string& percorso, struct stat& st) override;
+    int statoLink(const std::string& percorso, StatoFile& st) override;
     int leggiLink(const std::string& percorso, std::string& destinazione) override;
-    int stato(const std::string& percorso, struct stat& st) override;
+    int stato(const std::string& percorso, StatoFile& st) override;
     int accesso(const std::string& percorso, int modo) override;
     int apri(const std::string& percorso, int flag, mode_t modo, int& fd) override;
-    int statoFd(int fd, struct stat& st) override;
+    int statoFd(int fd, StatoFile& st) override;
     int leggi(int fd, char* buf, size_t n, size_t& letti) override;
     int scrivi(int fd, const char* buf, size_t n, size_t& scritti) override;
     int posiziona(int fd, off_t posizione) override;
@@ -54,7 +54,7 @@ public:
 private:
     bool fallisce(const char* nome);
 
-    OperazioniPosix reali_;
+    OperazioniDiSistema reali_;
     std::string soloOperazione_;
     int guastoAlla_;
     int errno_;

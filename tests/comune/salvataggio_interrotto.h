@@ -13,37 +13,45 @@
 namespace vendrisa::test
 {
 
-// Points XDG_CACHE_HOME (where the in-place save keeps its copies) at a folder of the test
-// for one scope; the folder itself is made by the save when it needs it.
+// Points the variable that names the cache folder (where the in-place save keeps its copies)
+// at a folder of the test for one scope: XDG_CACHE_HOME, or LOCALAPPDATA on Windows. The
+// folder itself is made by the save when it needs it.
 class CacheTemporanea
 {
 public:
     explicit CacheTemporanea(const std::string& cartella)
     {
-        if (const char* v = std::getenv("XDG_CACHE_HOME")) {
+        if (const char* v = std::getenv(kVariabile)) {
             vecchia_ = v;
             cera_ = true;
         }
-        ::setenv("XDG_CACHE_HOME", cartella.c_str(), 1);
+        imposta(cartella.c_str());
     }
-    ~CacheTemporanea()
-    {
-        if (cera_)
-            ::setenv("XDG_CACHE_HOME", vecchia_.c_str(), 1);
-        else
-            ::unsetenv("XDG_CACHE_HOME");
-    }
+    ~CacheTemporanea() { imposta(cera_ ? vecchia_.c_str() : nullptr); }
     CacheTemporanea(const CacheTemporanea&) = delete;
     CacheTemporanea& operator=(const CacheTemporanea&) = delete;
 
 private:
+#ifdef _WIN32
+    static constexpr const char* kVariabile = "LOCALAPPDATA";
+    static void imposta(const char* valore) { ::_putenv_s(kVariabile, valore ? valore : ""); }
+#else
+    static constexpr const char* kVariabile = "XDG_CACHE_HOME";
+    static void imposta(const char* valore)
+    {
+        if (valore)
+            ::setenv(kVariabile, valore, 1);
+        else
+            ::unsetenv(kVariabile);
+    }
+#endif
     std::string vecchia_;
     bool cera_ = false;
 };
 
 // Dies (throws past the save, which then cleans nothing up, as after SIGKILL) once the Nth
 // byte count of writing to the card has been written: the card is torn and the copy stays.
-class MorteAMeta : public OperazioniPosix
+class MorteAMeta : public OperazioniDiSistema
 {
 public:
     struct Morto {
@@ -51,7 +59,7 @@ public:
     explicit MorteAMeta(std::string scheda) : scheda_(std::move(scheda)) {}
     int apri(const std::string& percorso, int flag, mode_t modo, int& fd) override
     {
-        const int e = OperazioniPosix::apri(percorso, flag, modo, fd);
+        const int e = OperazioniDiSistema::apri(percorso, flag, modo, fd);
         if (e == 0 && percorso == scheda_ && (flag & O_ACCMODE) == O_RDWR)
             fdScheda_ = fd;
         return e;
@@ -59,9 +67,9 @@ public:
     int scrivi(int fd, const char* buf, size_t n, size_t& scritti) override
     {
         if (fd != fdScheda_ || !vivo)
-            return OperazioniPosix::scrivi(fd, buf, n, scritti);
+            return OperazioniDiSistema::scrivi(fd, buf, n, scritti);
         vivo = false;
-        OperazioniPosix::scrivi(fd, buf, n / 2, scritti);
+        OperazioniDiSistema::scrivi(fd, buf, n / 2, scritti);
         throw Morto{};
     }
     bool vivo = true;

@@ -27,6 +27,9 @@ FACOLTATIVI = {
     "soffice": "tests/cli/xlsx: the workbook read back by LibreOffice, skipped without it",
     "libreoffice": "tests/cli/xlsx: as soffice",
     "gio": "tests/install/doppio_clic.sh: the GNOME opener, skipped without it",
+    "wine": "tests/windows/wine.sh: the runner of the Windows cross-build's own suite "
+            "(scripts/prova-card-windows.sh), not of this one; it says so where Wine is missing",
+    "wine64": "tests/windows/wine.sh: as wine",
 }
 
 # Words of the sources that are also the names of programs on a Debian system, but that no

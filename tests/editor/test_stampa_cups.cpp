@@ -5,11 +5,17 @@
 #include "aiuti_finestra.h"
 #include "cups_privato.h"
 
+#include "editor/tanteprima.h"
+#include "print/qt/stampa_qt.h"
+
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace vendrisa;
@@ -22,6 +28,7 @@ private slots:
     void cleanupTestCase();
 
     void codaCheAccetta();
+    void anteprimaComeLaCoda();
     void codaCheRifiuta();
     void codaFermaTieneIlLavoro();
     void codaSparitaDopoIlDialogo();
@@ -103,6 +110,73 @@ void TestStampaCups::codaCheAccetta()
     QVERIFY(testo.waitForFinished(20000));
     QVERIFY(QString::fromUtf8(testo.readAllStandardOutput())
                 .contains(QStringLiteral("Il giornalino di classe")));
+}
+
+// The preview of a queue and what reaches that queue: File > Anteprima di stampa... on the
+// queue, then Stampa from the preview, gives the queue as many pages as the preview showed,
+// laid out in the queue's printable area.
+void TestStampaCups::anteprimaComeLaCoda()
+{
+    Finestra w;
+    // A card one page longer in the queue's printable area than on the whole sheet: the
+    // paragraphs grow until the queue needs a third page where the sheet holds two.
+    Scheda s;
+    s.valore(Campo::ETitolo) = "Un lungo diario di bordo";
+    const auto coda = DispositivoDiStampa(QStringLiteral("accetta"), QPageLayout());
+    auto pagine = [](const Scheda& scheda, QPagedPaintDevice& misure) {
+        return StampaImpaginata(scheda, misure, nullptr).Pagine();
+    };
+    const auto foglio = DispositivoDiStampa(QString(), QPageLayout());
+    Righe& r = s.righe(Campo::MDescriz);
+    for (int i = 1; i <= 200 && !(pagine(s, *coda) == 3 && pagine(s, *foglio) == 2); ++i) {
+        r.push_back("Paragrafo " + std::to_string(i) +
+                    " della descrizione: il lavoro della classe, giorno per giorno.");
+        r.push_back("");
+    }
+    QCOMPARE(pagine(s, *coda), 3);
+    QCOMPARE(pagine(s, *foglio), 2);
+    w.f.impostaScheda(s);
+    const auto fatti = cups_.lavori(QStringLiteral("accetta"), "completed").size();
+    // A print of more than two pages is warned of, by the preview and by the print.
+    w.dialoghi.risposte << Dialoghi::Risposta::Ok << Dialoghi::Risposta::Ok;
+    int mostrate = 0;
+    QString stampante;
+    w.dialoghi.suAnteprima = [&](QDialog& d) {
+        auto& a = static_cast<TAnteprima&>(d);
+        const int i = a.CBStampante->findText(QStringLiteral("accetta"));
+        if (i < 0)
+            qFatal("the preview does not list the test's queue");
+        // As the user picks it.
+        a.CBStampante->setCurrentIndex(i);
+        emit a.CBStampante->activated(i);
+        a.show();
+        QTest::qWaitFor([&] { return a.pagine() > 0; }, 20000);
+        mostrate = a.pagine();
+        stampante = a.nomeStampante();
+        return true;
+    };
+    w.dialoghi.suStampa = [&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::NativeFormat);
+        return p.printerName() == QStringLiteral("accetta");
+    };
+    w.f.Anteprima1Click();
+    QCOMPARE(w.dialoghi.errori, QStringList());
+    QCOMPARE(stampante, QStringLiteral("accetta"));
+    QCOMPARE(mostrate, 3);
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     return cups_.lavori(QStringLiteral("accetta"), "completed").size() ==
+                            fatti + 1;
+                 },
+                 60000),
+             qPrintable(cups_.lavori(QStringLiteral("accetta"), "all").join(u'\n') + u'\n' +
+                        registro()));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {cups_.uscita(QStringLiteral("accetta"))});
+    QVERIFY(info.waitForFinished(20000));
+    const QString uscita = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(uscita.contains(QRegularExpression(QStringLiteral("\\nPages: +%1\\n").arg(mostrate))),
+             qPrintable(uscita));
 }
 
 void TestStampaCups::codaCheRifiuta()

@@ -90,6 +90,9 @@ if [ ! -e "$QT/.fatto-$QT_VERSIONE" ]; then
     passo "Qt $QT_VERSIONE per Windows da $QT_SRC"
     t0=$(secondi)
     # An interrupted build goes on where it stopped: ninja keeps track of what is done.
+    # No OpenGL, and so no dynamic OpenGL either (the windows platform plugin does not compile
+    # with dynamicgl on and opengl off). No tablet events: Debian's source lacks wintab.
+    # Direct2D stays on: without it Qt6PrintSupport does not link in 6.4.2.
     rm -rf "$QT"
     cmake -S "$QT_SRC" -B "$W/qt-build" -G Ninja -Wno-dev \
         -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
@@ -158,7 +161,8 @@ if [ "$PROVA" -eq 0 ]; then
         -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_PREFIX_PATH="$QT" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-        -DVENDRISA_TESTS=OFF -DVENDRISA_BENCH=OFF -DVENDRISA_FUZZ=OFF
+        -DVENDRISA_TESTS=OFF -DVENDRISA_BENCH=OFF -DVENDRISA_FUZZ=OFF \
+        -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
     if ! cmake --build "$PROGETTO" -j "$JOBS" -- -k 0; then
         echo "La compilazione per Windows non è riuscita: i primi errori sono sopra." >&2
         exit 1
@@ -233,6 +237,8 @@ if [ "$PROVA" -eq 0 ]; then
         cp /usr/share/qt6/translations/qtbase_it.qm "$PACCHETTO/translations/"
     fi
 fi
+# Without their debug sections: the compiler's libstdc++-6.dll alone carries 20 MB of them.
+find "$PACCHETTO" -type f \( -name '*.exe' -o -name '*.dll' \) -exec $MINGW-strip --strip-debug {} +
 # Liberation Sans stands in for Arial where Windows lacks it (Wine), and is the one face of the
 # offscreen platform, which on Windows reads <program>/lib/fonts only.
 mkdir -p "$PACCHETTO/lib/fonts"

@@ -170,19 +170,32 @@ if [ "$PROVA" -eq 0 ]; then
     PROGRAMMI=("$PROGETTO/src/app/vendrisa.exe" "$PROGETTO/src/cli/vd4.exe")
     SUFFISSO=
 else
-    passo "Programma di prova della catena di compilazione"
+    # A few lines of Qt in place of each program: the same DLLs and plugins travel, and under
+    # Wine it says which platform started and whether the package's font is there.
+    passo "Programma di prova con il Qt per Windows"
     mkdir -p "$W/prova"
-    cat >"$W/prova/ciao.cpp" <<'FINE'
-#include <iostream>
-#include <string>
+    cat >"$W/prova/prova.cpp" <<'FINE'
+#include <QApplication>
+#include <QFontDatabase>
+#include <QPrinter>
+#include <QTextStream>
 int main(int argc, char** argv)
 {
-    std::string nome = argc > 0 ? argv[0] : "?";
-    std::cout << "Ciao da " << nome.substr(nome.find_last_of("/\\") + 1) << "\n";
+    QApplication app(argc, argv);
+    QPrinter stampante;
+    QTextStream out(stdout);
+    out << "piattaforma " << QGuiApplication::platformName() << "\n";
+    const bool liberation =
+        QFontDatabase::families().contains(QStringLiteral("Liberation Sans"));
+    out << "Liberation Sans " << (liberation ? "presente" : "assente") << "\n";
     return 0;
 }
 FINE
-    $MINGW-g++-posix -O2 -o "$W/prova/vendrisa.exe" "$W/prova/ciao.cpp"
+    inclusioni=()
+    for m in "" Core Gui Widgets PrintSupport; do inclusioni+=("-I$QT/include/${m:+Qt$m}"); done
+    $MINGW-g++-posix -std=c++17 -O2 -Wno-attributes "${inclusioni[@]}" \
+        -o "$W/prova/vendrisa.exe" "$W/prova/prova.cpp" \
+        -L"$QT/lib" -lQt6PrintSupport -lQt6Widgets -lQt6Gui -lQt6Core
     cp "$W/prova/vendrisa.exe" "$W/prova/vd4.exe"
     PROGRAMMI=("$W/prova/vendrisa.exe" "$W/prova/vd4.exe")
     SUFFISSO=-prova
@@ -218,24 +231,24 @@ for p in "${PROGRAMMI[@]}"; do
     cp "$p" "$PACCHETTO/"
     copia_dipendenze "$p"
 done
-if [ "$PROVA" -eq 0 ]; then
-    # The platforms (windows for the editor, offscreen for vd4 pdf), the native style and the
-    # image formats, each with what it loads in turn.
-    for plugin in platforms/qwindows.dll platforms/qoffscreen.dll \
-        styles/qwindowsvistastyle.dll imageformats/qjpeg.dll imageformats/qgif.dll \
-        imageformats/qico.dll; do
-        if [ -e "$QT/plugins/$plugin" ]; then
-            mkdir -p "$PACCHETTO/$(dirname "$plugin")"
-            cp "$QT/plugins/$plugin" "$PACCHETTO/$plugin"
-            copia_dipendenze "$QT/plugins/$plugin"
-        fi
-    done
-    # Qt's Italian strings (the standard buttons, the print dialog), where QLibraryInfo finds
-    # them beside the program.
-    if [ -e /usr/share/qt6/translations/qtbase_it.qm ]; then
-        mkdir -p "$PACCHETTO/translations"
-        cp /usr/share/qt6/translations/qtbase_it.qm "$PACCHETTO/translations/"
-    fi
+# The platforms (windows for the editor, offscreen for vd4 pdf), which must be there, then the
+# native style and the image formats where this Qt has them; each with what it loads in turn.
+plugin() {
+    mkdir -p "$PACCHETTO/$(dirname "$1")"
+    cp "$QT/plugins/$1" "$PACCHETTO/$1"
+    copia_dipendenze "$QT/plugins/$1"
+}
+plugin platforms/qwindows.dll
+plugin platforms/qoffscreen.dll
+for p in styles/qwindowsvistastyle.dll imageformats/qjpeg.dll imageformats/qgif.dll \
+    imageformats/qico.dll; do
+    if [ -e "$QT/plugins/$p" ]; then plugin "$p"; fi
+done
+# Qt's Italian strings (the standard buttons, the print dialog), where QLibraryInfo finds them
+# beside the program.
+if [ -e /usr/share/qt6/translations/qtbase_it.qm ]; then
+    mkdir -p "$PACCHETTO/translations"
+    cp /usr/share/qt6/translations/qtbase_it.qm "$PACCHETTO/translations/"
 fi
 # Without their debug sections: the compiler's libstdc++-6.dll alone carries 20 MB of them.
 find "$PACCHETTO" -type f \( -name '*.exe' -o -name '*.dll' \) -exec $MINGW-strip --strip-debug {} +
@@ -313,9 +326,14 @@ else
     echo "MANCA la voce nel menu Start"; esito=1
 fi
 if [ "$PROVA" -eq 1 ]; then
-    uscita=$(vino "$DEST/vd4.exe" | tr -d '\r') || esito=1
+    # vd4 pdf's platform, which sees the package's fonts only; then the editor's, on Xvfb.
+    uscita=$(vino "$DEST/vd4.exe" -platform offscreen | tr -d '\r') || esito=1
     echo "vd4.exe di prova: $uscita"
-    [ "$uscita" = "Ciao da vd4.exe" ] || esito=1
+    [ "$uscita" = "$(printf 'piattaforma offscreen\nLiberation Sans presente')" ] || esito=1
+    uscita=$(timeout 150 xvfb-run -a "$WINE" "$DEST/vendrisa.exe" 2>/dev/null | tr -d '\r') ||
+        esito=1
+    echo "vendrisa.exe di prova: $uscita"
+    printf '%s\n' "$uscita" | grep -qx 'piattaforma windows' || esito=1
 else
     vino "$DEST/vd4.exe" --help | tr -d '\r' | head -n 5 || esito=1
 fi

@@ -23,3 +23,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# GCC warns at every friend function of Qt 6.4's headers that its redeclaration lacks
+# dllimport (Qt's own MinGW build hits the same); the warning is on by default and says nothing
+# about our code, which the Linux build checks with it.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-attributes")

@@ -75,7 +75,12 @@ sorgente() { # sorgente PACCHETTO: the unpacked Debian source's folder, fetched 
             apt-get "${APT_OPZIONI[@]}" update -qq >&2
             touch "$APT/lists/.aggiornate"
         fi
-        (cd "$W/src" && apt-get "${APT_OPZIONI[@]}" source -qq "$1" >&2)
+        # Indexes from an earlier run may name a version the archive no longer holds: once
+        # more with fresh ones.
+        if ! (cd "$W/src" && apt-get "${APT_OPZIONI[@]}" source -qq "$1" >&2); then
+            apt-get "${APT_OPZIONI[@]}" update -qq >&2
+            (cd "$W/src" && apt-get "${APT_OPZIONI[@]}" source -qq "$1" >&2)
+        fi
         cartella=$(find "$W/src" -mindepth 1 -maxdepth 1 -type d -name "$1-*" | head -n 1)
     fi
     [ -n "$cartella" ] || { echo "Sorgente di $1 non trovata" >&2; exit 1; }
@@ -85,6 +90,11 @@ sorgente() { # sorgente PACCHETTO: the unpacked Debian source's folder, fetched 
 # --- Qt for Windows, built once ----------------------------------------------------------------
 # The host tools (moc, rcc, uic) are those of Debian's Linux Qt, which must be the same version.
 QT=$W/qt
+versione_host=$(dpkg-query -W -f='${Version}' qt6-base-dev)
+case "$versione_host" in
+"$QT_VERSIONE"+*|"$QT_VERSIONE"-*) ;;
+*) echo "Il Qt di Linux è $versione_host, non $QT_VERSIONE: i suoi moc e rcc non servono" >&2; exit 1 ;;
+esac
 if [ ! -e "$QT/.fatto-$QT_VERSIONE" ]; then
     QT_SRC=$(sorgente qt6-base)
     passo "Qt $QT_VERSIONE per Windows da $QT_SRC"

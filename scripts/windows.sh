@@ -25,7 +25,7 @@ PACCHETTI=(
     mingw-w64-x86-64-dev libz-mingw-w64-dev
     cmake ninja-build pkg-config dpkg-dev debian-archive-keyring
     qt6-base-dev qt6-base-dev-tools
-    wine wine64 nsis zip xvfb xauth fonts-liberation2 hunspell-it
+    wine wine64 nsis zip xvfb xauth fonts-liberation2 hunspell-it python3
 )
 
 PROVA=0
@@ -123,6 +123,8 @@ if [ ! -e "$QT/.fatto-$QT_VERSIONE" ]; then
     t1=$(secondi)
     echo "Qt per Windows: $((t1 - t0)) s, $(du -sm "$QT" | cut -f1) MB installati"
     touch "$QT/.fatto-$QT_VERSIONE"
+    # Almost 1 GB of objects that the installed Qt no longer needs.
+    rm -rf "$W/qt-build"
 fi
 
 # --- Hunspell and libxlsxwriter, static, into build/windows/prefix ----------------------------
@@ -165,6 +167,23 @@ PROGETTO=$W/progetto
 export VENDRISA_RADICI_WINDOWS="$QT:$PREFIX"
 export PKG_CONFIG_LIBDIR=$PREFIX/lib/pkgconfig
 unset PKG_CONFIG_PATH PKG_CONFIG_SYSROOT_DIR
+# The program's icon: the PNG icons as they are, in an .ico file (PNG entries, which Windows
+# reads since Vista).
+ICONA=$W/vendrisa.ico
+python3 - "$ICONA" resources/icone/vendrisa-48.png resources/icone/vendrisa-32.png <<'FINE'
+import struct, sys
+immagini = [open(f, "rb").read() for f in sys.argv[2:]]
+testa = struct.pack("<HHH", 0, 1, len(immagini))
+voci, dati = b"", b""
+posto = len(testa) + 16 * len(immagini)
+for png in immagini:
+    assert png[:8] == b"\x89PNG\r\n\x1a\n", "non è un PNG"
+    larghezza, altezza = struct.unpack(">II", png[16:24])
+    voci += struct.pack("<BBBBHHII", larghezza % 256, altezza % 256, 0, 0, 1, 32,
+                        len(png), posto + len(dati))
+    dati += png
+open(sys.argv[1], "wb").write(testa + voci + dati)
+FINE
 if [ "$PROVA" -eq 0 ]; then
     passo "Vendrisa $VERSIONE per Windows in $PROGETTO"
     cmake -S "$RADICE" -B "$PROGETTO" -G Ninja \
@@ -172,7 +191,7 @@ if [ "$PROVA" -eq 0 ]; then
         -DCMAKE_PREFIX_PATH="$QT" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
         -DVENDRISA_TESTS=OFF -DVENDRISA_BENCH=OFF -DVENDRISA_FUZZ=OFF \
-        -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+        -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DVENDRISA_ICONA_WINDOWS="$ICONA"
     if ! cmake --build "$PROGETTO" -j "$JOBS" -- -k 0; then
         echo "La compilazione per Windows non è riuscita: i primi errori sono sopra." >&2
         exit 1
@@ -296,7 +315,7 @@ ELENCO=$W/pacchetto/elenco.nsh
 (cd "$PACCHETTO" && find . -mindepth 1 -type d | LC_ALL=C sort -r | sed 's|^\./||; s|/|\\|g') |
     while read -r d; do printf 'RMDir "$INSTDIR\\%s"\n' "$d"; done >>"$ELENCO"
 makensis -V2 -INPUTCHARSET UTF8 \
-    "-DVERSIONE=$VERSIONE" "-DORIGINE=$PACCHETTO" "-DELENCO=$ELENCO" \
+    "-DVERSIONE=$VERSIONE" "-DORIGINE=$PACCHETTO" "-DELENCO=$ELENCO" "-DICONA=$ICONA" \
     "-DUSCITA=$W/$NOME-installa.exe" resources/windows/vendrisa.nsi
 ls -l "$W/$NOME.zip" "$W/$NOME-installa.exe"
 

@@ -1,5 +1,6 @@
 ; The Windows installer of Vendrisa 4, made by scripts/windows.sh:
 ;   makensis -DVERSIONE=4.0.0 -DORIGINE=<package folder> -DELENCO=<file list> -DUSCITA=<setup.exe>
+;            [-DICONA=<vendrisa.ico>]
 ; ORIGINE is the folder that the zip holds too; ELENCO lists its files and folders for the
 ; uninstaller, which removes those and nothing else.
 Unicode true
@@ -39,6 +40,10 @@ VIAddVersionKey /LANG=1040 "ProductVersion" "${VERSIONE}"
 VIAddVersionKey /LANG=1040 "LegalCopyright" "${EDITORE}"
 
 !define MUI_ABORTWARNING
+!ifdef ICONA
+    !define MUI_ICON "${ICONA}"
+    !define MUI_UNICON "${ICONA}"
+!endif
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES

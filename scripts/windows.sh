@@ -364,7 +364,9 @@ if [ "$PROVA" -eq 1 ]; then
     echo "vendrisa.exe di prova: $uscita"
     printf '%s\n' "$uscita" | grep -qx 'piattaforma windows' || esito=1
 else
-    vino "$DEST/vd4.exe" --help | tr -d '\r' | head -n 5 || esito=1
+    aiuto=$(vino "$DEST/vd4.exe" --help | tr -d '\r') || esito=1
+    printf '%s\n' "$aiuto" | sed -n '1,5p'
+    printf '%s\n' "$aiuto" | grep -q '^Comandi:' || { echo "vd4.exe --help senza i comandi"; esito=1; }
 fi
 # The uninstaller copies itself aside and waits for nothing: wait for the prefix to settle.
 vino "$DEST/Disinstalla.exe" /S || esito=1

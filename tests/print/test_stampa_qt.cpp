@@ -368,14 +368,16 @@ void ControllaRegola(const QString& testo, const GeometriaMemo& g)
             EXPECT_NE(dopo.front(), QLatin1Char(' ')) << "a run of blanks split";
             // The whole next word, which may run over several lines.
             const QString parola = righe.mid(i + 1).join(QString()).section(QLatin1Char(' '), 0, 0);
-            if (!conTab)
+            if (!conTab) {
                 EXPECT_GT(larghezza(r + parola), w - 1)
                     << "line " << i << " could hold " << parola.toStdString();
+            }
         } else {
             EXPECT_FALSE(paroleConSpaziInMezzo(r))
                 << "line " << i << " cut a word although it ends blanks: " << r.toStdString();
-            if (!conTab)
+            if (!conTab) {
                 EXPECT_GT(larghezza(r + dopo.front()), w - 1) << "a cut word's line not full";
+            }
         }
     }
 }

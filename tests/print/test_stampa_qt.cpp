@@ -357,8 +357,9 @@ void ControllaRegola(const QString& testo, const GeometriaMemo& g)
         const QString& r = righe.at(i);
         ASSERT_FALSE(r.isEmpty() && righe.size() > 1) << "an empty line inside a block";
         // A single grapheme wider than the line stands alone.
-        if (r.size() > 1)
+        if (r.size() > 1) {
             EXPECT_LE(occupata(r), w + 1) << "line " << i << ": " << r.toStdString();
+        }
         if (i + 1 == righe.size())
             break;
         const QString& dopo = righe.at(i + 1);

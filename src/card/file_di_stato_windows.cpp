@@ -86,15 +86,15 @@ FileDiStato ErroreDiApertura(int e, bool rifiuta)
     return EsitoStatoFile(EsitoStato::Errore, e);
 }
 
-FileDiStato Apri(const std::string& percorso, size_t limite, Collegamenti collegamenti,
-                 bool leggi)
+FileDiStato Apri(const std::string& percorso, size_t limite, Collegamenti collegamenti, bool leggi)
 {
     OperazioniWindows& op = Sistema();
     const bool rifiuta = collegamenti == Collegamenti::Rifiutati;
     // Looked at before the open: opening a device by its name may do things.
     StatoFile prima;
     if (const int e = rifiuta ? op.statoLink(percorso, prima) : op.stato(percorso, prima))
-        return e == ENOENT ? EsitoStatoFile(EsitoStato::Mancante) : EsitoStatoFile(EsitoStato::Errore, e);
+        return e == ENOENT ? EsitoStatoFile(EsitoStato::Mancante)
+                           : EsitoStatoFile(EsitoStato::Errore, e);
     if (FileDiStato r = ControllaStatoFile(prima, limite); !r.letto())
         return r;
     Descrittore fd;
@@ -120,8 +120,8 @@ FileDiStato LeggiFileDiStato(int cartella, const std::string& nome, size_t limit
     // Inside a folder no name is a device: the checks on the open handle are enough.
     const bool rifiuta = collegamenti == Collegamenti::Rifiutati;
     Descrittore fd;
-    if (const int e = Sistema().apriIn(cartella, nome, O_RDONLY | (rifiuta ? O_NOFOLLOW : 0),
-                                       fd.fd()))
+    if (const int e =
+            Sistema().apriIn(cartella, nome, O_RDONLY | (rifiuta ? O_NOFOLLOW : 0), fd.fd()))
         return ErroreDiApertura(e, rifiuta);
     return Leggi(fd, limite, true);
 }

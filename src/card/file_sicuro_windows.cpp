@@ -88,8 +88,7 @@ std::string aUtf8(const wchar_t* w, size_t lunghezza)
     if (n <= 0)
         return {};
     std::string s(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(lunghezza), &s[0], n, nullptr,
-                          nullptr);
+    ::WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(lunghezza), &s[0], n, nullptr, nullptr);
     return s;
 }
 
@@ -284,10 +283,11 @@ int statoDiHandle(HANDLE h, StatoFile& st, bool comeCollegamento)
         return ultimo();
     st.st_dev = i.dwVolumeSerialNumber;
     st.st_ino = (static_cast<uint64_t>(i.nFileIndexHigh) << 32) | i.nFileIndexLow;
-    st.st_mode = modoDa(i.dwFileAttributes, comeCollegamento && eCollegamento(h, i.dwFileAttributes));
+    st.st_mode =
+        modoDa(i.dwFileAttributes, comeCollegamento && eCollegamento(h, i.dwFileAttributes));
     st.st_nlink = i.nNumberOfLinks;
-    st.st_size = static_cast<int64_t>((static_cast<uint64_t>(i.nFileSizeHigh) << 32) |
-                                      i.nFileSizeLow);
+    st.st_size =
+        static_cast<int64_t>((static_cast<uint64_t>(i.nFileSizeHigh) << 32) | i.nFileSizeLow);
     st.st_mtim = tempoDa(i.ftLastWriteTime);
     return 0;
 }
@@ -318,8 +318,8 @@ int statoPercorso(const std::string& percorso, StatoFile& st, bool seguiCollegam
     st = StatoFile{};
     st.st_mode = modoDa(a.dwFileAttributes, false);
     st.st_nlink = 1;
-    st.st_size = static_cast<int64_t>((static_cast<uint64_t>(a.nFileSizeHigh) << 32) |
-                                      a.nFileSizeLow);
+    st.st_size =
+        static_cast<int64_t>((static_cast<uint64_t>(a.nFileSizeHigh) << 32) | a.nFileSizeLow);
     st.st_mtim = tempoDa(a.ftLastWriteTime);
     return 0;
 }
@@ -398,8 +398,8 @@ int percorsoFinale(HANDLE h, std::string& percorso)
 {
     std::wstring finale(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD n = ::GetFinalPathNameByHandleW(h, &finale[0],
-                                                    static_cast<DWORD>(finale.size()), 0);
+        const DWORD n =
+            ::GetFinalPathNameByHandleW(h, &finale[0], static_cast<DWORD>(finale.size()), 0);
         if (n == 0)
             return ultimo();
         if (n < finale.size()) {
@@ -553,8 +553,7 @@ int OperazioniWindows::apri(const std::string& percorso, int flag, mode_t, int& 
     aperto->h = h;
     aperto->cartella = cartella;
     BY_HANDLE_FILE_INFORMATION i = {};
-    const bool suDisco =
-        ::GetFileType(h) == FILE_TYPE_DISK && ::GetFileInformationByHandle(h, &i);
+    const bool suDisco = ::GetFileType(h) == FILE_TYPE_DISK && ::GetFileInformationByHandle(h, &i);
     if (suDisco)
         aperto->volume = i.dwVolumeSerialNumber;
     if (cartella && !(suDisco && (i.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)))
@@ -744,8 +743,8 @@ namespace
 // that: a sharing violation. Otherwise: access denied.
 int perche(const std::wstring& a)
 {
-    const HANDLE h = ::CreateFileW(a.c_str(), GENERIC_WRITE, kCondivisione, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE h = ::CreateFileW(a.c_str(), GENERIC_WRITE, kCondivisione, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
         ::CloseHandle(h);
         return ErrnoSoloSulPosto;
@@ -768,8 +767,8 @@ bool rinominaPosix(const std::wstring& da, const std::wstring& a)
     info->RootDirectory = nullptr;
     info->FileNameLength = static_cast<DWORD>(byte);
     std::memcpy(info->FileName, a.data(), byte);
-    const bool fatto = ::SetFileInformationByHandle(h, kRinominaEx, info,
-                                                    static_cast<DWORD>(memoria.size())) != 0;
+    const bool fatto =
+        ::SetFileInformationByHandle(h, kRinominaEx, info, static_cast<DWORD>(memoria.size())) != 0;
     if (fatto)
         ::FlushFileBuffers(h);
     ::CloseHandle(h);

@@ -61,9 +61,18 @@ public:
     CartellaTemporanea(const CartellaTemporanea&) = delete;
     CartellaTemporanea& operator=(const CartellaTemporanea&) = delete;
 
-    const std::string& percorso() const { return percorso_; }
-    std::string operator/(const std::string& nome) const { return percorso_ + "/" + nome; }
-    std::set<std::string> voci() const { return VociDi(percorso_); }
+    const std::string& percorso() const
+    {
+        return percorso_;
+    }
+    std::string operator/(const std::string& nome) const
+    {
+        return percorso_ + "/" + nome;
+    }
+    std::set<std::string> voci() const
+    {
+        return VociDi(percorso_);
+    }
 
 private:
     std::string percorso_;

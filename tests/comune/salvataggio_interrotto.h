@@ -34,7 +34,10 @@ public:
 private:
 #ifdef _WIN32
     static constexpr const char* kVariabile = "LOCALAPPDATA";
-    static void imposta(const char* valore) { ::_putenv_s(kVariabile, valore ? valore : ""); }
+    static void imposta(const char* valore)
+    {
+        ::_putenv_s(kVariabile, valore ? valore : "");
+    }
 #else
     static constexpr const char* kVariabile = "XDG_CACHE_HOME";
     static void imposta(const char* valore)

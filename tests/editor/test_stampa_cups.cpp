@@ -150,7 +150,8 @@ void TestStampaCups::anteprimaComeLaCoda()
         a.CBStampante->setCurrentIndex(i);
         emit a.CBStampante->activated(i);
         a.show();
-        QTest::qWaitFor([&] { return a.pagine() > 0; }, 20000);
+        if (!QTest::qWaitFor([&] { return a.pagine() > 0; }, 20000))
+            qWarning("the preview laid nothing out in 20 s");
         mostrate = a.pagine();
         stampante = a.nomeStampante();
         return true;

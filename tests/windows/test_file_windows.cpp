@@ -111,7 +111,8 @@ TEST(FileWindows, NomiNonAsciiLunghiEConBarreRovesciate)
         lunga += "/cartella-piuttosto-lunga-" + std::to_string(i);
         std::wstring w = L"\\\\?\\" + Largo(lunga);
         std::replace(w.begin(), w.end(), L'/', L'\\');
-        ASSERT_TRUE(::CreateDirectoryW(w.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
+        ASSERT_TRUE(::CreateDirectoryW(w.c_str(), nullptr) ||
+                    ::GetLastError() == ERROR_ALREADY_EXISTS);
     }
     // Not every path below is a valid \\?\ path as written: they go through the layer alone.
     std::string rovescia = c / "rovescia.vd4";
@@ -122,7 +123,8 @@ TEST(FileWindows, NomiNonAsciiLunghiEConBarreRovesciate)
         const char* caso;
         std::string percorso;
     } casi[] = {
-        {"accenti e euro", c / "sch\xC3\xA8" "da \xE2\x82\xAC \xC3\xB1.vd4"},
+        {"accenti e euro", c / "sch\xC3\xA8"
+                               "da \xE2\x82\xAC \xC3\xB1.vd4"},
         {"oltre MAX_PATH", lunga + "/scheda.vd4"},
         {"barre rovesciate", rovescia},
     };
@@ -137,7 +139,8 @@ TEST(FileWindows, NomiNonAsciiLunghiEConBarreRovesciate)
     EXPECT_NE(::GetFileAttributesW(atteso.c_str()), INVALID_FILE_ATTRIBUTES);
     // The temporaries went where their cards are, and are gone.
     SoloQuesti(c, {"cartella-piuttosto-lunga-0", "rovescia.vd4",
-                   "sch\xC3\xA8" "da \xE2\x82\xAC \xC3\xB1.vd4"});
+                   "sch\xC3\xA8"
+                   "da \xE2\x82\xAC \xC3\xB1.vd4"});
 }
 
 TEST(FileWindows, UnNomeCheNonEUtf8ENomeNonValido)
@@ -264,8 +267,9 @@ TEST(FileWindows, CartelleEDispositiviNonSonoSchede)
         FAIL() << "letto";
     } catch (const ErroreIO& e) {
         EXPECT_EQ(e.codice(), 5);
-        EXPECT_STREQ(e.what(),
-                     "File access denied: non \xC3\xA8 un file regolare ma un dispositivo a caratteri");
+        EXPECT_STREQ(
+            e.what(),
+            "File access denied: non \xC3\xA8 un file regolare ma un dispositivo a caratteri");
     }
 }
 
@@ -379,8 +383,8 @@ TEST(FileWindows, UnaSchedaConDueNomiEScrittaSulPosto)
     CartellaTemporanea c;
     CacheTemporanea cache(c.percorso());
     ScriviFile(c / "s.vd4", kVecchia);
-    ASSERT_TRUE(::CreateHardLinkW(Largo(c / "altro.vd4").c_str(), Largo(c / "s.vd4").c_str(),
-                                  nullptr));
+    ASSERT_TRUE(
+        ::CreateHardLinkW(Largo(c / "altro.vd4").c_str(), Largo(c / "s.vd4").c_str(), nullptr));
     SalvaFileSicuro(c / "s.vd4", kNuova);
     EXPECT_EQ(LeggiFile(c / "s.vd4"), kNuova);
     EXPECT_EQ(LeggiFile(c / "altro.vd4"), kNuova);
@@ -414,7 +418,6 @@ TEST(FileWindows, RinominaSeLiberoNonSostituisce)
     EXPECT_EQ(LeggiFile(c / "b"), "a");
     SoloQuesti(c, {"b"});
 }
-
 
 // Saving through a symbolic link replaces the file it names and keeps the link.
 TEST(FileWindows, AttraversoUnCollegamentoSimbolico)

@@ -47,33 +47,52 @@ struct PdfComposto {
     int esito = EsitoOk;    // of the reading
 };
 
+// The print's warnings, each on the file of the card being added (*corrente).
+SuperficieQt::Avviso AvvisiSulFile(Avanzamento& avanzamento, const std::string*& corrente)
+{
+    return [&avanzamento, &corrente](const std::string& testo, const std::string&) {
+        avanzamento.messaggio() << *corrente << ": " << Cp1252aUtf8(testo) << '\n';
+    };
+}
+
+// Reads the files in order with the progress shown and reports those that are no card; every
+// card goes, as a freshly opened window holds it, to aggiungi with its bookmark title, with
+// corrente naming its file. Gives the reading's outcome.
+template <class Aggiungi>
+int PerOgniScheda(const OpzioniPdf& o, Avanzamento& avanzamento, const std::string*& corrente,
+                  Aggiungi&& aggiungi)
+{
+    const auto messaggi = [&]() -> std::ostream& { return avanzamento.messaggio(); };
+    // The progress is shown before each file is read: the next file's number once a card is
+    // done, the first before the loop.
+    avanzamento.mostra("schede", 0, o.file.size());
+    return PerOgniFile(o.file, messaggi, [&](std::size_t i, const LetturaScheda& l) {
+        if (!l.scheda) {
+            avanzamento.messaggio() << l.messaggio << '\n';
+        } else {
+            corrente = &o.file[i];
+            aggiungi(SchedaDopoApertura(*l.scheda),
+                     TitoloSegnalibro(l.scheda->valore(Campo::ETitolo),
+                                      l.scheda->valore(Campo::CBTipo),
+                                      l.scheda->valore(Campo::ENomes)));
+        }
+        avanzamento.mostra("schede", i + 1, o.file.size());
+    });
+}
+
 // Reports the cards it cannot read and goes on; throws std::runtime_error when the PDF writer
 // fails, ErroreIO when the file does.
 PdfComposto ComponiPdf(const OpzioniPdf& o, UscitaPdf& uscita, Avanzamento& avanzamento)
 {
     const std::string* corrente = nullptr;
-    DocumentoPdf documento(uscita, [&](const std::string& testo, const std::string&) {
-        avanzamento.messaggio() << *corrente << ": " << Cp1252aUtf8(testo) << '\n';
-    });
+    DocumentoPdf documento(uscita, AvvisiSulFile(avanzamento, corrente));
     PdfComposto r;
     std::vector<SegnalibroPdf> segnalibri; // one per card, at its first page
-    const auto messaggi = [&]() -> std::ostream& { return avanzamento.messaggio(); };
-    // The progress is shown before each file is read: the next file's number once a card is
-    // done, the first before the loop.
-    avanzamento.mostra("schede", 0, o.file.size());
-    r.esito = PerOgniFile(o.file, messaggi, [&](std::size_t i, const LetturaScheda& l) {
-        if (!l.scheda) {
-            avanzamento.messaggio() << l.messaggio << '\n';
-        } else {
-            corrente = &o.file[i];
-            segnalibri.push_back(
-                {documento.Pagine(),
-                 TitoloSegnalibro(l.scheda->valore(Campo::ETitolo), l.scheda->valore(Campo::CBTipo),
-                                  l.scheda->valore(Campo::ENomes))});
-            documento.Aggiungi(SchedaDopoApertura(*l.scheda));
-        }
-        avanzamento.mostra("schede", i + 1, o.file.size());
-    });
+    r.esito =
+        PerOgniScheda(o, avanzamento, corrente, [&](const Scheda& scheda, std::string titolo) {
+            segnalibri.push_back({documento.Pagine(), std::move(titolo)});
+            documento.Aggiungi(scheda);
+        });
     r.schede = static_cast<std::size_t>(documento.Stampe());
     if (r.schede > 0)
         documento.Chiudi(r.schede == 1 ? segnalibri.front().titolo : "Schede di documentazione",
@@ -89,24 +108,12 @@ PdfComposto ComponiLibretto(const OpzioniPdf& o, const PresentazioneLibretto& pr
                             UscitaPdf& uscita, Avanzamento& avanzamento)
 {
     const std::string* corrente = nullptr;
-    LibrettoPdf libretto(uscita, [&](const std::string& testo, const std::string&) {
-        avanzamento.messaggio() << *corrente << ": " << Cp1252aUtf8(testo) << '\n';
-    });
+    LibrettoPdf libretto(uscita, AvvisiSulFile(avanzamento, corrente));
     PdfComposto r;
-    const auto messaggi = [&]() -> std::ostream& { return avanzamento.messaggio(); };
-    avanzamento.mostra("schede", 0, o.file.size());
-    r.esito = PerOgniFile(o.file, messaggi, [&](std::size_t i, const LetturaScheda& l) {
-        if (!l.scheda) {
-            avanzamento.messaggio() << l.messaggio << '\n';
-        } else {
-            corrente = &o.file[i];
-            libretto.Aggiungi(SchedaDopoApertura(*l.scheda),
-                              TitoloSegnalibro(l.scheda->valore(Campo::ETitolo),
-                                               l.scheda->valore(Campo::CBTipo),
-                                               l.scheda->valore(Campo::ENomes)));
-        }
-        avanzamento.mostra("schede", i + 1, o.file.size());
-    });
+    r.esito =
+        PerOgniScheda(o, avanzamento, corrente, [&](const Scheda& scheda, std::string titolo) {
+            libretto.Aggiungi(scheda, std::move(titolo));
+        });
     r.schede = libretto.Schede();
     if (r.schede > 0)
         libretto.Chiudi(presentazione, o.titolo.empty() ? TitoloLibretto : o.titolo);

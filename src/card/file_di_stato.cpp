@@ -5,6 +5,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <new>
 #include <string>
 
 namespace vendrisa
@@ -29,6 +32,36 @@ FileDiStato ControllaStatoFile(const StatoFile& st, size_t limite)
     if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > limite)
         return EsitoStatoFile(EsitoStato::TroppoGrande);
     return EsitoStatoFile(EsitoStato::Letto);
+}
+
+FileDiStato LeggiDatiStatoFile(FileDiStato r, size_t dimensione, size_t limite,
+                               const std::function<int(char*, size_t, size_t&)>& leggi)
+{
+    try {
+        // One byte past the size the file reported shows the end at once; the limit holds
+        // whatever the size said.
+        r.dati.resize(std::min(dimensione, limite) + 1);
+        size_t usati = 0;
+        for (;;) {
+            if (usati == r.dati.size()) {
+                if (usati > limite)
+                    return EsitoStatoFile(EsitoStato::TroppoGrande);
+                r.dati.resize(std::min(limite + 1, std::max<size_t>(usati * 2, 4096)));
+            }
+            size_t n = 0;
+            if (const int e = leggi(&r.dati[usati], r.dati.size() - usati, n))
+                return EsitoStatoFile(EsitoStato::Errore, e);
+            if (n == 0)
+                break;
+            usati += n;
+            if (usati > limite)
+                return EsitoStatoFile(EsitoStato::TroppoGrande);
+        }
+        r.dati.resize(usati);
+    } catch (const std::bad_alloc&) {
+        return EsitoStatoFile(EsitoStato::Errore, ENOMEM);
+    }
+    return r;
 }
 
 namespace

@@ -8,6 +8,7 @@
 #include "sistema_file.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace vendrisa
@@ -61,5 +62,9 @@ void ChiudiCartellaDiStato(int cartella);
 // outcome, and the checks of an opened file in their order (type, then owner, then size).
 FileDiStato EsitoStatoFile(EsitoStato esito, int errore = 0, mode_t tipo = 0);
 FileDiStato ControllaStatoFile(const StatoFile& st, size_t limite);
+// Reads into r, checked and meant to be read, what leggi gives (leggi(buf, n, letti): 0, or
+// an errno; letti 0 at the end) up to limite. dimensione is the size the opened file reported.
+FileDiStato LeggiDatiStatoFile(FileDiStato r, size_t dimensione, size_t limite,
+                               const std::function<int(char*, size_t, size_t&)>& leggi);
 
 } // namespace vendrisa

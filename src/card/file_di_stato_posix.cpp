@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <utility>
 
 namespace vendrisa
 {
@@ -82,34 +83,17 @@ FileDiStato Apri(int cartella, const std::string& nome, size_t limite, Collegame
     FileDiStato r = Controlla(st, limite);
     if (!r.letto() || !leggi)
         return r;
-    try {
-        // One byte past the size fstat gave shows the end at once; the limit holds whatever
-        // the size said.
-        r.dati.resize(std::min(static_cast<size_t>(st.st_size), limite) + 1);
-        size_t usati = 0;
-        for (;;) {
-            if (usati == r.dati.size()) {
-                if (usati > limite)
-                    return Esito(EsitoStato::TroppoGrande);
-                r.dati.resize(std::min(limite + 1, std::max<size_t>(usati * 2, 4096)));
-            }
-            const ssize_t n = ::read(fd.get(), r.dati.data() + usati, r.dati.size() - usati);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                return Esito(EsitoStato::Errore, errno);
-            }
-            if (n == 0)
-                break;
-            usati += static_cast<size_t>(n);
-            if (usati > limite)
-                return Esito(EsitoStato::TroppoGrande);
-        }
-        r.dati.resize(usati);
-    } catch (const std::bad_alloc&) {
-        return Esito(EsitoStato::Errore, ENOMEM);
-    }
-    return r;
+    return LeggiDatiStatoFile(std::move(r), static_cast<size_t>(st.st_size), limite,
+                              [&](char* buf, size_t n, size_t& letti) {
+                                  ssize_t l;
+                                  do {
+                                      l = ::read(fd.get(), buf, n);
+                                  } while (l < 0 && errno == EINTR);
+                                  if (l < 0)
+                                      return errno;
+                                  letti = static_cast<size_t>(l);
+                                  return 0;
+                              });
 }
 
 } // namespace

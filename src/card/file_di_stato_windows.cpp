@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <new>
+#include <utility>
 
 namespace vendrisa
 {
@@ -52,29 +53,9 @@ FileDiStato Leggi(Descrittore& fd, size_t limite, bool leggi)
     FileDiStato r = ControllaStatoFile(st, limite);
     if (!r.letto() || !leggi)
         return r;
-    try {
-        r.dati.resize(std::min(static_cast<size_t>(st.st_size), limite) + 1);
-        size_t usati = 0;
-        for (;;) {
-            if (usati == r.dati.size()) {
-                if (usati > limite)
-                    return EsitoStatoFile(EsitoStato::TroppoGrande);
-                r.dati.resize(std::min(limite + 1, std::max<size_t>(usati * 2, 4096)));
-            }
-            size_t n = 0;
-            if (const int e = op.leggi(fd.get(), &r.dati[usati], r.dati.size() - usati, n))
-                return EsitoStatoFile(EsitoStato::Errore, e);
-            if (n == 0)
-                break;
-            usati += n;
-            if (usati > limite)
-                return EsitoStatoFile(EsitoStato::TroppoGrande);
-        }
-        r.dati.resize(usati);
-    } catch (const std::bad_alloc&) {
-        return EsitoStatoFile(EsitoStato::Errore, ENOMEM);
-    }
-    return r;
+    return LeggiDatiStatoFile(
+        std::move(r), static_cast<size_t>(st.st_size), limite,
+        [&](char* buf, size_t n, size_t& letti) { return op.leggi(fd.get(), buf, n, letti); });
 }
 
 FileDiStato ErroreDiApertura(int e, bool rifiuta)

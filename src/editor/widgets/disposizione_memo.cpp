@@ -2,14 +2,11 @@
 
 #include "print/qt/righe_memo.h"
 
-#include <QFontMetrics>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
 #include <QWidget>
-
-#include <climits>
 
 namespace vendrisa
 {
@@ -22,19 +19,15 @@ DisposizioneMemo::DisposizioneMemo(QTextDocument* documento, QWidget* vista)
 bool DisposizioneMemo::impagina(const QTextBlock& blocco)
 {
     const QTextDocument* doc = document();
-    const qreal margine = doc->documentMargin();
-    const QTextOption opzione = doc->defaultTextOption();
     // The width the plain text layout would give the block's lines.
-    qreal larghezza = vista_ ? qreal(vista_->width()) : 0;
-    if (larghezza <= 0)
-        larghezza = qreal(INT_MAX);
-    larghezza -= 2 * margine;
-    if (opzione.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
-        larghezza -= QFontMetrics(blocco.charFormat().font()).horizontalAdvance(QChar(0x21B5));
-
+    GeometriaMemo g;
+    g.larghezza = vista_ ? vista_->width() : 0;
+    g.font = blocco.charFormat().font();
+    g.opzione = doc->defaultTextOption();
+    g.margine = doc->documentMargin();
     QTextLayout* layout = blocco.layout();
     const int prima = blocco.lineCount();
-    ImpaginaBloccoMemo(*layout, blocco.text(), opzione, larghezza, margine);
+    ImpaginaBloccoMemo(*layout, blocco.text(), g.opzione, LarghezzaRigaMemo(g), g.margine);
     const int dopo = blocco.isVisible() ? layout->lineCount() : 0;
     const_cast<QTextBlock&>(blocco).setLineCount(dopo);
     return dopo != prima;

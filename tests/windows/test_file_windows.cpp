@@ -7,6 +7,7 @@
 #include "card/formato.h"
 #include "card/impronta.h"
 #include "file_di_prova.h"
+#include "largo.h"
 #include "salvataggio_interrotto.h"
 
 #include <gtest/gtest.h>
@@ -26,17 +27,9 @@ namespace
 
 using test::CacheTemporanea;
 using test::CartellaTemporanea;
+using test::Largo;
 using test::LeggiFile;
 using test::ScriviFile;
-
-std::wstring Largo(const std::string& s)
-{
-    std::wstring w(s.size() + 1, L'\0');
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), &w[0],
-                                        static_cast<int>(w.size()));
-    w.resize(static_cast<size_t>(n));
-    return w;
-}
 
 // A handle of "another program" on a file, closed at the end of the scope.
 class AltroProgramma

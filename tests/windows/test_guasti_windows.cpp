@@ -5,6 +5,7 @@
 #include "aiuto_test.h"
 #include "card/file_sicuro.h"
 #include "card/formato.h"
+#include "largo.h"
 #include "operazioni_guaste.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ namespace vendrisa
 namespace
 {
 
+using test::Largo;
 using test::MorteAMeta;
 
 Scheda schedaNuova()
@@ -33,23 +35,14 @@ Scheda schedaNuova()
     return s;
 }
 
-std::wstring largo(const std::string& s)
-{
-    std::wstring w(s.size() + 1, L'\0');
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), &w[0],
-                                        static_cast<int>(w.size()));
-    w.resize(static_cast<size_t>(n));
-    return w;
-}
-
 bool collega(const std::string& esistente, const std::string& nuovo)
 {
-    return ::CreateHardLinkW(largo(nuovo).c_str(), largo(esistente).c_str(), nullptr) != 0;
+    return ::CreateHardLinkW(Largo(nuovo).c_str(), Largo(esistente).c_str(), nullptr) != 0;
 }
 
 bool esiste(const std::string& p)
 {
-    return ::GetFileAttributesW(largo(p).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return ::GetFileAttributesW(Largo(p).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // What a leaked descriptor would leave: a handle.
@@ -82,7 +75,7 @@ protected:
     std::set<std::string> copieInCache() const
     {
         const std::string copie = cartellaCache_ / "cache/vendrisa";
-        return ::GetFileAttributesW(largo(copie).c_str()) != INVALID_FILE_ATTRIBUTES
+        return ::GetFileAttributesW(Largo(copie).c_str()) != INVALID_FILE_ATTRIBUTES
                    ? test::VociDi(copie)
                    : std::set<std::string>{};
     }
@@ -201,7 +194,7 @@ TEST_F(Salvataggio, AnomalyLoop)
         EXPECT_EQ(test::LeggiFile(scheda_), nuova);
         if (c.collegamento) {
             EXPECT_EQ(test::LeggiFile(altroNome), nuova);
-            ::DeleteFileW(largo(altroNome).c_str());
+            ::DeleteFileW(Largo(altroNome).c_str());
         }
         EXPECT_EQ(guaste, c.passi);
     }
@@ -262,8 +255,8 @@ TEST_F(Salvataggio, CopyOfAnotherFileIsNotRestored)
     }
     ASSERT_EQ(copieInCache().size(), 1u);
     const std::string nuovoNome = cartella_ / "spostata.vd4";
-    ASSERT_TRUE(::MoveFileExW(largo(altro).c_str(), largo(nuovoNome).c_str(), 0));
-    ASSERT_TRUE(::DeleteFileW(largo(scheda_).c_str()));
+    ASSERT_TRUE(::MoveFileExW(Largo(altro).c_str(), Largo(nuovoNome).c_str(), 0));
+    ASSERT_TRUE(::DeleteFileW(Largo(scheda_).c_str()));
     test::ScriviFile(scheda_, "un altro file");
     const std::string strappata = test::LeggiFile(nuovoNome);
     EXPECT_EQ(LeggiScheda(nuovoNome).avviso, "");
@@ -301,16 +294,16 @@ TEST_F(Salvataggio, WritingByPieces)
         w.Conferma();
     }
     EXPECT_EQ(test::LeggiFile(altro), "sul posto");
-    ::DeleteFileW(largo(altro).c_str());
+    ::DeleteFileW(Largo(altro).c_str());
     // Read-only: refused.
-    ASSERT_TRUE(::SetFileAttributesW(largo(scheda_).c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(::SetFileAttributesW(Largo(scheda_).c_str(), FILE_ATTRIBUTE_READONLY));
     try {
         ScritturaSicura w(scheda_);
         ADD_FAILURE() << "a read-only target was accepted";
     } catch (const ErroreIO& e) {
         EXPECT_STREQ(e.what(), "File access denied");
     }
-    ::SetFileAttributesW(largo(scheda_).c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::SetFileAttributesW(Largo(scheda_).c_str(), FILE_ATTRIBUTE_NORMAL);
     soloFileAttesi();
 }
 
@@ -325,7 +318,7 @@ TEST_F(Salvataggio, BatchAnomalyLoop)
     for (int n = 1; n < 300 && !riuscito; ++n) {
         test::ScriviFile(scheda_, vecchia_);
         for (const char* v : {"uno.vd4", "due.vd4"})
-            ::DeleteFileW(largo(cartella_ / v).c_str());
+            ::DeleteFileW(Largo(cartella_ / v).c_str());
         OperazioniConGuasto op(n, EIO);
         int fallite = 0;
         try {
@@ -524,7 +517,7 @@ TEST_F(Salvataggio, InPlaceCopyFolderUnusableOrNoLocalAppData)
     }
     EXPECT_EQ(test::LeggiFile(scheda_), vecchia_);
     EXPECT_EQ(test::LeggiFile(altro), vecchia_);
-    ASSERT_TRUE(::DeleteFileW(largo(cache).c_str()));
+    ASSERT_TRUE(::DeleteFileW(Largo(cache).c_str()));
     EXPECT_NO_THROW(ScriviScheda(scheda_, schedaNuova()));
     EXPECT_EQ(test::LeggiFile(altro), SerializzaScheda(schedaNuova()));
     EXPECT_TRUE(copieInCache().empty());
@@ -537,13 +530,13 @@ TEST_F(Salvataggio, InPlaceCopyFolderUnusableOrNoLocalAppData)
     EXPECT_TRUE(PercorsoAssoluto(cartella)) << cartella;
     EXPECT_EQ(cartella.substr(cartella.size() - 15), "/cache/vendrisa") << cartella;
     ::_putenv_s("LOCALAPPDATA", vecchia.c_str());
-    ::DeleteFileW(largo(altro).c_str());
+    ::DeleteFileW(Largo(altro).c_str());
 }
 
 TEST(LetturaFile, InputOutputFailures)
 {
     test::CartellaTemporanea cartella;
-    ASSERT_TRUE(::CreateDirectoryW(largo(cartella / "cartella").c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(Largo(cartella / "cartella").c_str(), nullptr));
     struct Caso {
         std::string nome;
         int codice;

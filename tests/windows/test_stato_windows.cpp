@@ -3,6 +3,7 @@
 
 #include "card/file_di_stato.h"
 #include "file_di_prova.h"
+#include "largo.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,8 @@ namespace
 {
 
 using test::CartellaTemporanea;
+using test::Largo;
 using test::ScriviFile;
-
-std::wstring Largo(const std::string& s)
-{
-    std::wstring w(s.size() + 1, L'\0');
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), &w[0],
-                                        static_cast<int>(w.size()));
-    w.resize(static_cast<size_t>(n));
-    return w;
-}
 
 TEST(StatoWindows, CheCosaSiPrendeECheCosaNo)
 {
